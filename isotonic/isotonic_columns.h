@@ -1,0 +1,11 @@
+#pragma once
+
+#include "../common/matrix_view.h"
+
+// Writes into each column of `x` the weighted non-decreasing fit of the same
+// column of `y`, with the weights of the same column of `w`, by repeated
+// passes of pool-adjacent-violators. Rows and columns are x's first two
+// extents; y and w must have at least as many, and a first page when x has
+// two rows or more. Only x's elements are written.
+void isotonicColumns(MatrixView<double>& x, const MatrixView<double>& y,
+                     const MatrixView<double>& w);

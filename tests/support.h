@@ -1,0 +1,39 @@
+// Helpers shared by the test suites.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host.h"
+#include "matrix_view.h"
+
+// The bit pattern of a double: results are compared to the bit.
+inline uint64_t bitsOf(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+inline std::vector<uint64_t> bitsOf(const std::vector<double>& values) {
+    std::vector<uint64_t> bits;
+    for (double value : values) bits.push_back(bitsOf(value));
+    return bits;
+}
+
+// Binds `view` to `array`; returns the refusal message, empty if bound.
+std::string bindMessage(MatrixView<double>& view, const mxArray* array);
+
+// Calls the plug-in and checks that none of the inputs changed, whatever
+// the call's outcome.
+host::CallResult callChecked(const host::Plugin& plugin, int nlhs,
+                             const std::vector<const mxArray*>& inputs);
+
+// Parameterised cases are named by their `name` field.
+template <typename Case>
+std::string caseName(const testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
