@@ -1,0 +1,42 @@
+# The plug-ins built for GNU Octave with mkoctfile, against Octave's own
+# mex.h, from the same sources; they land in build/octave beside their help
+# files, and their suites run in octave-cli.
+find_program(MKOCTFILE mkoctfile)
+find_program(OCTAVE_CLI octave-cli)
+if(NOT MKOCTFILE OR NOT OCTAVE_CLI)
+  message(FATAL_ERROR "The Octave build needs octave and liboctave-dev (scripts/setup installs "
+                      "them), or configure with -DBUILD_OCTAVE=OFF")
+endif()
+
+set(OCTAVE_BUILD ${CMAKE_BINARY_DIR}/octave)
+file(GLOB plugin_headers ${CMAKE_SOURCE_DIR}/common/*.h ${CMAKE_SOURCE_DIR}/simplex/*.h
+                         ${CMAKE_SOURCE_DIR}/isotonic/*.h)
+
+# mkoctfile --mex of a gateway and its core's sources, with the project's flags.
+function(add_octave_plugin name gateway core help)
+  get_target_property(core_sources ${core} SOURCES)
+  list(TRANSFORM core_sources PREPEND ${CMAKE_SOURCE_DIR}/)
+  set(output ${OCTAVE_BUILD}/${name}.mex)
+  add_custom_command(OUTPUT ${output} ${OCTAVE_BUILD}/${name}.m
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${OCTAVE_BUILD}/objects-${name}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${OCTAVE_BUILD}/objects-${name}
+            ${CMAKE_COMMAND} -E env "CXXFLAGS=-O2 -ffp-contract=off -Wall -Wextra"
+            ${MKOCTFILE} --mex -DUSE_HOST_MEX_H -o ${output}
+            ${CMAKE_SOURCE_DIR}/${gateway} ${core_sources}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${help} ${OCTAVE_BUILD}/${name}.m
+    DEPENDS ${gateway} ${core_sources} ${help} ${plugin_headers}
+    COMMENT "Building ${name}.mex for Octave")
+  add_custom_target(octave_${name} ALL DEPENDS ${output})
+endfunction()
+
+add_octave_plugin(tarvex simplex/tarvex.cpp simplex_core simplex/tarvex.m)
+add_octave_plugin(mollun isotonic/mollun.cpp isotonic_core isotonic/mollun.m)
+
+if(BUILD_TESTING)
+  foreach(suite tarvex mollun)
+    add_test(NAME octave_${suite}
+             COMMAND ${OCTAVE_CLI} --norc --quiet --no-window-system --path ${OCTAVE_BUILD}
+                     --path ${CMAKE_SOURCE_DIR}/tests/octave
+                     --eval "run_suite('${CMAKE_SOURCE_DIR}/tests/octave/${suite}.tst')")
+  endforeach()
+endif()

@@ -1,0 +1,12 @@
+# The release package a Windows user downloads: the two plug-ins, their help
+# files, the README and the licence, in one ZIP.
+install(TARGETS tarvex mollun LIBRARY DESTINATION . RUNTIME DESTINATION .)
+install(FILES simplex/tarvex.m isotonic/mollun.m README.md LICENSE DESTINATION .)
+install(FILES docs/mollun_fit.png DESTINATION docs)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME tarvex-mollun)
+set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_SYSTEM_NAME win64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+include(CPack)

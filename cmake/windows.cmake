@@ -1,0 +1,40 @@
+# The Windows build: the same project cross-compiled with mingw-w64 into
+# build/windows, packaged as a ZIP, and its suites run under Wine.
+find_program(MINGW_CXX NAMES x86_64-w64-mingw32-g++-posix)
+find_program(MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump)
+find_program(WINE NAMES wine64 wine PATHS /usr/lib/wine)
+if(NOT MINGW_CXX OR NOT MINGW_OBJDUMP OR NOT WINE)
+  message(FATAL_ERROR "The Windows build needs mingw-w64 and Wine (scripts/setup installs them), "
+                      "or configure with -DBUILD_WINDOWS=OFF")
+endif()
+
+include(ExternalProject)
+set(WINDOWS_BUILD ${CMAKE_BINARY_DIR}/windows)
+ExternalProject_Add(windows
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}
+  BINARY_DIR ${WINDOWS_BUILD}
+  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64.cmake
+             -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> -j
+  COMMAND ${CMAKE_CPACK_COMMAND} --config <BINARY_DIR>/CPackConfig.cmake -B <BINARY_DIR>/package
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  TEST_COMMAND ""
+  USES_TERMINAL_BUILD ON)
+
+if(BUILD_TESTING)
+  set(wine_run ${CMAKE_SOURCE_DIR}/cmake/wine-run ${WINE} ${CMAKE_BINARY_DIR}/wine-prefix)
+  add_test(NAME windows_wine_prefix COMMAND ${wine_run} wineboot --init)
+  set_tests_properties(windows_wine_prefix PROPERTIES FIXTURES_SETUP wine)
+  foreach(suite core_tests gateway_tests)
+    add_test(NAME windows_${suite} COMMAND ${wine_run} ${WINDOWS_BUILD}/bin/${suite}.exe)
+    set_tests_properties(windows_${suite} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 600)
+  endforeach()
+  foreach(plugin tarvex mollun)
+    add_test(NAME windows_${plugin}_imports
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/check-imports ${MINGW_OBJDUMP}
+                     ${WINDOWS_BUILD}/bin/${plugin}.mexw64 ${plugin})
+  endforeach()
+  add_test(NAME windows_release_package
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/check-package ${WINDOWS_BUILD}/package)
+endif()
