@@ -18,9 +18,7 @@ function(add_octave_plugin name gateway core help)
   list(TRANSFORM core_sources PREPEND ${CMAKE_SOURCE_DIR}/)
   set(output ${OCTAVE_BUILD}/${name}.mex)
   add_custom_command(OUTPUT ${output} ${OCTAVE_BUILD}/${name}.m
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${OCTAVE_BUILD}/objects-${name}
-    COMMAND ${CMAKE_COMMAND} -E chdir ${OCTAVE_BUILD}/objects-${name}
-            ${CMAKE_COMMAND} -E env "CXXFLAGS=-O2 -ffp-contract=off -Wall -Wextra"
+    COMMAND ${CMAKE_COMMAND} -E env "CXXFLAGS=-O2 -ffp-contract=off -Wall -Wextra"
             ${MKOCTFILE} --mex -DUSE_HOST_MEX_H -o ${output}
             ${CMAKE_SOURCE_DIR}/${gateway} ${core_sources}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${help} ${OCTAVE_BUILD}/${name}.m

@@ -13,10 +13,7 @@ namespace {
 const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
-const host::Plugin& mollun() {
-    static const host::Plugin plugin(host::pluginPath("mollun"));
-    return plugin;
-}
+const host::Plugin& mollun() { return loadedPlugin("mollun"); }
 
 // Fits y with weights w, both of these extents; expects success.
 std::vector<double> fit(const std::vector<mwSize>& extents, const std::vector<double>& y,
@@ -206,9 +203,7 @@ TEST_P(MollunRefuses, WithItsMessageAndNoResult) {
     for (size_t k = 0; k < c.extents.size(); ++k)
         inputs.push_back(host::makeArray(k == 1 ? c.wClass : mxDOUBLE_CLASS, c.extents[k],
                                          k == 0 && c.yComplex));
-    std::vector<const mxArray*> arguments;
-    for (const host::Array& input : inputs) arguments.push_back(input.get());
-    const host::CallResult result = callChecked(mollun(), c.nlhs, arguments);
+    const host::CallResult result = callChecked(mollun(), c.nlhs, pointersOf(inputs));
     EXPECT_EQ(result.error, c.message);
     EXPECT_EQ(result.output, nullptr);
 }

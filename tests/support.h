@@ -27,10 +27,16 @@ inline std::vector<uint64_t> bitsOf(const std::vector<double>& values) {
 // Binds `view` to `array`; returns the refusal message, empty if bound.
 std::string bindMessage(MatrixView<double>& view, const mxArray* array);
 
+// Plug-in `name` from beside the test executable, loaded once per run.
+const host::Plugin& loadedPlugin(const std::string& name);
+
 // Calls the plug-in and checks that none of the inputs changed, whatever
 // the call's outcome.
 host::CallResult callChecked(const host::Plugin& plugin, int nlhs,
                              const std::vector<const mxArray*>& inputs);
+
+// The arrays as a host hands them to a gateway.
+std::vector<const mxArray*> pointersOf(const std::vector<host::Array>& arrays);
 
 // Parameterised cases are named by their `name` field.
 template <typename Case>

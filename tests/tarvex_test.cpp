@@ -12,10 +12,7 @@ namespace {
 const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
-const host::Plugin& tarvex() {
-    static const host::Plugin plugin(host::pluginPath("tarvex"));
-    return plugin;
-}
+const host::Plugin& tarvex() { return loadedPlugin("tarvex"); }
 
 // The projection of all of y's elements, computed directly by the core.
 std::vector<double> projected(const mxArray* y, double a) {
@@ -39,9 +36,7 @@ class TarvexRefuses : public testing::TestWithParam<RefusedCall> {};
 
 TEST_P(TarvexRefuses, WithItsMessageAndNoResult) {
     const std::vector<host::Array> inputs = GetParam().inputs();
-    std::vector<const mxArray*> arguments;
-    for (const host::Array& input : inputs) arguments.push_back(input.get());
-    const host::CallResult result = callChecked(tarvex(), GetParam().nlhs, arguments);
+    const host::CallResult result = callChecked(tarvex(), GetParam().nlhs, pointersOf(inputs));
     EXPECT_EQ(result.error, GetParam().message);
     EXPECT_EQ(result.output, nullptr);
 }
