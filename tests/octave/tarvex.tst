@@ -67,3 +67,10 @@
 %!error <^tarvex: Sparse arrays are not supported$> x = tarvex (sparse ([1 0; 0 2]), 1)
 %!error <^tarvex: The array dimensions exceed the supported size$> x = tarvex (zeros (0, 2^31), 1)
 %!error <^tarvex: The array dimensions exceed the supported size$> x = tarvex (zeros (2^16, 2^16, 0), 1)
+
+## The help file beside the plug-in answers "help tarvex".
+%!test
+%! text = evalc ("help tarvex");
+%! assert (! isempty (strfind (text, "X = TARVEX(Y, A)")));
+%! assert (! isempty (strfind (text, "This function takes 2 inputs")));
+%! assert (! isempty (strfind (text, "Example")));
