@@ -18,6 +18,7 @@ function(add_octave_plugin name gateway core help)
   list(TRANSFORM core_sources PREPEND ${CMAKE_SOURCE_DIR}/)
   set(output ${OCTAVE_BUILD}/${name}.mex)
   add_custom_command(OUTPUT ${output} ${OCTAVE_BUILD}/${name}.m
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${OCTAVE_BUILD}
     COMMAND ${CMAKE_COMMAND} -E env "CXXFLAGS=-O2 -ffp-contract=off -Wall -Wextra"
             ${MKOCTFILE} --mex -DUSE_HOST_MEX_H -o ${output}
             ${CMAKE_SOURCE_DIR}/${gateway} ${core_sources}
