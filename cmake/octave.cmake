@@ -12,24 +12,29 @@ set(OCTAVE_BUILD ${CMAKE_BINARY_DIR}/octave)
 file(GLOB plugin_headers ${CMAKE_SOURCE_DIR}/common/*.h ${CMAKE_SOURCE_DIR}/simplex/*.h
                          ${CMAKE_SOURCE_DIR}/isotonic/*.h)
 
-# mkoctfile --mex of a gateway and its core's sources, with the project's flags.
-function(add_octave_plugin name gateway core help)
+# mkoctfile --mex of plug-in `name`: its gateway and its core's sources, with
+# the project's flags, and its help file copied beside it.
+list(JOIN PROJECT_CXX_FLAGS " " project_flags)
+function(add_octave_plugin name)
+  get_target_property(gateway ${name} SOURCES)
+  get_target_property(core ${name} PLUGIN_CORE)
+  get_target_property(help ${name} PLUGIN_HELP)
   get_target_property(core_sources ${core} SOURCES)
-  list(TRANSFORM core_sources PREPEND ${CMAKE_SOURCE_DIR}/)
+  set(sources ${gateway} ${core_sources})
+  list(TRANSFORM sources PREPEND ${CMAKE_SOURCE_DIR}/)
   set(output ${OCTAVE_BUILD}/${name}.mex)
   add_custom_command(OUTPUT ${output} ${OCTAVE_BUILD}/${name}.m
     COMMAND ${CMAKE_COMMAND} -E make_directory ${OCTAVE_BUILD}
-    COMMAND ${CMAKE_COMMAND} -E env "CXXFLAGS=-O2 -ffp-contract=off -Wall -Wextra"
-            ${MKOCTFILE} --mex -DUSE_HOST_MEX_H -o ${output}
-            ${CMAKE_SOURCE_DIR}/${gateway} ${core_sources}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${help} ${OCTAVE_BUILD}/${name}.m
-    DEPENDS ${gateway} ${core_sources} ${help} ${plugin_headers}
+    COMMAND ${CMAKE_COMMAND} -E env "CXXFLAGS=-O2 ${project_flags}"
+            ${MKOCTFILE} --mex -DUSE_HOST_MEX_H -o ${output} ${sources}
+    COMMAND ${CMAKE_COMMAND} -E copy ${help} ${OCTAVE_BUILD}/${name}.m
+    DEPENDS ${sources} ${help} ${plugin_headers}
     COMMENT "Building ${name}.mex for Octave")
   add_custom_target(octave_${name} ALL DEPENDS ${output})
 endfunction()
 
-add_octave_plugin(tarvex simplex/tarvex.cpp simplex_core simplex/tarvex.m)
-add_octave_plugin(mollun isotonic/mollun.cpp isotonic_core isotonic/mollun.m)
+add_octave_plugin(tarvex)
+add_octave_plugin(mollun)
 
 if(BUILD_TESTING)
   foreach(suite tarvex mollun)

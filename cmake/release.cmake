@@ -1,7 +1,8 @@
 # The release package a Windows user downloads: the two plug-ins, their help
 # files, the README and the licence, in one ZIP.
 install(TARGETS tarvex mollun LIBRARY DESTINATION . RUNTIME DESTINATION .)
-install(FILES simplex/tarvex.m isotonic/mollun.m README.md LICENSE DESTINATION .)
+install(FILES $<TARGET_PROPERTY:tarvex,PLUGIN_HELP> $<TARGET_PROPERTY:mollun,PLUGIN_HELP>
+              README.md LICENSE DESTINATION .)
 install(FILES docs/mollun_fit.png DESTINATION docs)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME tarvex-mollun)
