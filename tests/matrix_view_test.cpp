@@ -68,83 +68,78 @@ TEST_P(BindRefusal, GivesItsMessageAndLeavesTheViewInItsDefaultState) {
     for (int64_t stride : view.strides) EXPECT_EQ(stride, 0);
 }
 
-const char* const complexValues = "Complex values not supported";
-const char* const wrongClass = "The template type does not match the matrix typed";
-const char* const tooManyDims = "The array cannot have more than 4 dimensions";
-const char* const tooLarge = "The array dimensions exceed the supported size";
-
 INSTANTIATE_TEST_SUITE_P(
     Arrays, BindRefusal,
     testing::Values(RefusalCase{"ComplexDouble",
                                 [] {
                                     return host::makeArray(mxDOUBLE_CLASS, {2, 2}, true);
                                 },
-                                complexValues},
+                                expected::complexValues},
                     RefusalCase{"ComplexSingle",
                                 [] {
                                     return host::makeArray(mxSINGLE_CLASS, {2, 2}, true);
                                 },
-                                complexValues},
+                                expected::complexValues},
                     RefusalCase{"ComplexFiveDims",
                                 [] {
                                     return host::makeArray(mxINT32_CLASS, {1, 2, 1, 2, 2}, true);
                                 },
-                                complexValues},
+                                expected::complexValues},
                     RefusalCase{"Single",
                                 [] {
                                     return host::makeArray(mxSINGLE_CLASS, {2, 2});
                                 },
-                                wrongClass},
+                                expected::wrongClass},
                     RefusalCase{"Int32",
                                 [] {
                                     return host::makeArray(mxINT32_CLASS, {2, 2});
                                 },
-                                wrongClass},
+                                expected::wrongClass},
                     RefusalCase{"Logical",
                                 [] {
                                     return host::makeArray(mxLOGICAL_CLASS, {1, 3});
                                 },
-                                wrongClass},
+                                expected::wrongClass},
                     RefusalCase{"Char",
                                 [] {
                                     return host::makeArray(mxCHAR_CLASS, {1, 3});
                                 },
-                                wrongClass},
+                                expected::wrongClass},
                     RefusalCase{"Int8FiveDims",
                                 [] {
                                     return host::makeArray(mxINT8_CLASS, {1, 1, 1, 1, 2});
                                 },
-                                wrongClass},
+                                expected::wrongClass},
                     RefusalCase{"FiveDims",
                                 [] {
                                     return host::makeArray(mxDOUBLE_CLASS, {2, 2, 2, 2, 2});
                                 },
-                                tooManyDims},
+                                expected::tooManyDims},
                     RefusalCase{"SixTrailingOnes",
                                 [] {
                                     return host::makeArray(mxDOUBLE_CLASS, {3, 1, 1, 1, 1, 1});
                                 },
-                                tooManyDims},
+                                expected::tooManyDims},
                     RefusalCase{"Sparse",
                                 [] {
                                     return host::makeSparse(3, 3, {1.0, 2.0});
                                 },
-                                "Sparse arrays are not supported"},
+                                expected::sparse},
                     RefusalCase{"PageOverflows",
                                 [] {
                                     return host::makeArray(mxDOUBLE_CLASS, {65536, 32768, 0});
                                 },
-                                tooLarge},
+                                expected::tooLarge},
                     RefusalCase{"BlockOverflows",
                                 [] {
                                     return host::makeArray(mxDOUBLE_CLASS, {1024, 1024, 2048, 0});
                                 },
-                                tooLarge},
+                                expected::tooLarge},
                     RefusalCase{"PageWrapsToPositive",
                                 [] {
                                     return host::makeArray(mxDOUBLE_CLASS, {65536, 65537, 0});
                                 },
-                                tooLarge}),
+                                expected::tooLarge}),
     caseName<RefusalCase>);
 
 // Fills a view's buffer with distinct values, element k holding k.

@@ -209,7 +209,6 @@ TEST_P(MollunRefuses, WithItsMessageAndNoResult) {
 }
 
 const char* const inputCount = "This function takes 2 input";
-const char* const outputCount = "This function gives 1 output";
 const char* const sameSize = "Inputs must have the same size";
 const char* const noPage = "Inputs with a third or fourth dimension of 0 have no data to fit";
 
@@ -219,32 +218,27 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCall{"OneInput", 1, {{5, 3}}, mxDOUBLE_CLASS, false, inputCount},
         RefusedCall{
             "ThreeInputsNoOutput", 0, {{5, 3}, {5, 3}, {5, 3}}, mxDOUBLE_CLASS, false, inputCount},
-        RefusedCall{"NoOutput", 0, {{5, 3}, {5, 3}}, mxDOUBLE_CLASS, false, outputCount},
-        RefusedCall{"TwoOutputs", 2, {{5, 3}, {5, 3}}, mxINT32_CLASS, true, outputCount},
+        RefusedCall{"NoOutput", 0, {{5, 3}, {5, 3}}, mxDOUBLE_CLASS, false, expected::outputCount},
+        RefusedCall{"TwoOutputs", 2, {{5, 3}, {5, 3}}, mxINT32_CLASS, true, expected::outputCount},
         RefusedCall{"ComplexYBeforeInt32W",
                     1,
                     {{5, 3}, {5, 3}},
                     mxINT32_CLASS,
                     true,
-                    "Complex values not supported"},
-        RefusedCall{"Int32W",
-                    1,
-                    {{5, 3}, {5, 3}},
-                    mxINT32_CLASS,
-                    false,
-                    "The template type does not match the matrix typed"},
+                    expected::complexValues},
+        RefusedCall{"Int32W", 1, {{5, 3}, {5, 3}}, mxINT32_CLASS, false, expected::wrongClass},
         RefusedCall{"FiveDimensionalY",
                     1,
                     {{5, 3, 1, 1, 2}, {3, 5}},
                     mxDOUBLE_CLASS,
                     false,
-                    "The array cannot have more than 4 dimensions"},
+                    expected::tooManyDims},
         RefusedCall{"FiveDimensionalW",
                     1,
                     {{5, 3}, {5, 3, 1, 1, 2}},
                     mxDOUBLE_CLASS,
                     false,
-                    "The array cannot have more than 4 dimensions"},
+                    expected::tooManyDims},
         RefusedCall{"TransposedW", 1, {{5, 3}, {3, 5}}, mxDOUBLE_CLASS, false, sameSize},
         RefusedCall{"ColumnW", 1, {{5, 3}, {15, 1}}, mxDOUBLE_CLASS, false, sameSize},
         RefusedCall{"OneColumnW", 1, {{5, 3}, {5, 1}}, mxDOUBLE_CLASS, false, sameSize},
@@ -257,7 +251,7 @@ TEST(Mollun, RefusesASparseWeight) {
     host::Array y = host::makeDouble({3, 3}, std::vector<double>(9, 1.0));
     host::Array w = host::makeSparse(3, 3, {1, 2});
     const host::CallResult result = callChecked(mollun(), 1, {y.get(), w.get()});
-    EXPECT_EQ(result.error, "Sparse arrays are not supported");
+    EXPECT_EQ(result.error, expected::sparse);
 }
 
 }  // namespace

@@ -24,6 +24,16 @@ inline std::vector<uint64_t> bitsOf(const std::vector<double>& values) {
     return bits;
 }
 
+// The refusals that both plug-ins share, word for word.
+namespace expected {
+inline constexpr const char* complexValues = "Complex values not supported";
+inline constexpr const char* wrongClass = "The template type does not match the matrix typed";
+inline constexpr const char* tooManyDims = "The array cannot have more than 4 dimensions";
+inline constexpr const char* sparse = "Sparse arrays are not supported";
+inline constexpr const char* tooLarge = "The array dimensions exceed the supported size";
+inline constexpr const char* outputCount = "This function gives 1 output";
+}  // namespace expected
+
 // Binds `view` to `array`; returns the refusal message, empty if bound.
 std::string bindMessage(MatrixView<double>& view, const mxArray* array);
 

@@ -54,7 +54,6 @@ std::vector<host::Array> arrays(host::Array first, host::Array second) {
 host::Array row() { return host::makeDouble({1, 3}, {1, 2, 3}); }
 
 const char* const inputCount = "This function takes 2 inputs";
-const char* const outputCount = "This function gives 1 output";
 
 INSTANTIATE_TEST_SUITE_P(
     InTheirOrder, TarvexRefuses,
@@ -68,46 +67,47 @@ INSTANTIATE_TEST_SUITE_P(
                         return list;
                     },
                     inputCount},
-        RefusedCall{"NoOutput", 0, [] { return arrays(row(), host::makeScalar(1)); }, outputCount},
+        RefusedCall{"NoOutput", 0, [] { return arrays(row(), host::makeScalar(1)); },
+                    expected::outputCount},
         RefusedCall{
             "TwoOutputsBeforeABadInput", 2,
             [] {
                 return arrays(host::makeArray(mxINT32_CLASS, {2, 2}, true), host::makeScalar(1));
             },
-            outputCount},
+            expected::outputCount},
         RefusedCall{
             "ComplexInt32", 1,
             [] {
                 return arrays(host::makeArray(mxINT32_CLASS, {2, 2}, true), host::makeScalar(1));
             },
-            "Complex values not supported"},
+            expected::complexValues},
         RefusedCall{"Int32", 1,
                     [] {
                         return arrays(host::makeArray(mxINT32_CLASS, {2, 2}), host::makeScalar(1));
                     },
-                    "The template type does not match the matrix typed"},
+                    expected::wrongClass},
         RefusedCall{"Single", 1,
                     [] {
                         return arrays(host::makeArray(mxSINGLE_CLASS, {2, 2}), host::makeScalar(1));
                     },
-                    "The template type does not match the matrix typed"},
+                    expected::wrongClass},
         RefusedCall{"FiveDims", 1,
                     [] {
                         return arrays(host::makeArray(mxDOUBLE_CLASS, {1, 2, 1, 1, 2}),
                                       host::makeScalar(1));
                     },
-                    "The array cannot have more than 4 dimensions"},
+                    expected::tooManyDims},
         RefusedCall{"Sparse", 1,
                     [] {
                         return arrays(host::makeSparse(4, 4, {1, 2}), host::makeScalar(1));
                     },
-                    "Sparse arrays are not supported"},
+                    expected::sparse},
         RefusedCall{"ExtentsBeyondStrides", 1,
                     [] {
                         return arrays(host::makeArray(mxDOUBLE_CLASS, {65536, 65536, 0}),
                                       host::makeScalar(1));
                     },
-                    "The array dimensions exceed the supported size"},
+                    expected::tooLarge},
         RefusedCall{
             "TwoToThe31Elements", 1,
             [] {
