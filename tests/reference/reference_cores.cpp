@@ -1,0 +1,116 @@
+#include "reference_cores.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace reference {
+
+// Condat's method: the threshold tau is found without sorting, by a forward
+// pass that keeps a running estimate over a candidate list, a backward pass
+// over the entries it set aside, and elimination scans until one drops
+// nothing. Comparisons with a NaN count as "not greater".
+void projectSimplex(const double* source, double* destination, uint32_t n, double a) {
+    if (n == 0) return;
+    const double* y = source;
+
+    std::unique_ptr<double[]> heap;
+    if (source == destination) heap.reset(new double[n]);
+    double* list = heap ? heap.get() : destination;
+
+    // list[0 .. setAside] are set-aside entries; list[first .. first+length-1]
+    // is the candidate list.
+    list[0] = y[0];
+    int32_t count = 1;
+    int32_t setAside = -1;
+    double tau = y[0] - a;
+
+    for (uint32_t i = 1; i < n; ++i) {
+        const double value = y[i];
+        if (!(value > tau)) continue;
+        list[count] = value;
+        tau = tau + (value - tau) / static_cast<double>(count - setAside);
+        if (value - a >= tau) {
+            tau = value - a;
+            setAside = count - 1;
+        }
+        ++count;
+    }
+
+    int32_t first = setAside + 1;
+    int32_t length = count - first;
+    for (int32_t j = setAside; j >= 0; --j) {
+        const double value = list[j];
+        if (value > tau) {
+            list[--first] = value;
+            ++length;
+            tau = tau + (value - tau) / static_cast<double>(length);
+        }
+    }
+
+    for (bool dropped = true; dropped;) {
+        const int32_t scanned = length;
+        int32_t kept = 0;
+        for (int32_t k = 0; k < scanned; ++k) {
+            const double value = list[first + k];
+            if (value > tau) {
+                list[first + kept] = value;
+                ++kept;
+            } else {
+                tau = tau + (tau - value) / static_cast<double>(kept + scanned - 1 - k);
+            }
+        }
+        dropped = kept != scanned;
+        length = kept;
+    }
+
+    for (uint32_t i = 0; i < n; ++i) {
+        const double value = y[i];
+        destination[i] = value > tau ? value - tau : 0.0;
+    }
+}
+
+// Each pass cuts the column top-down into maximal non-increasing runs and
+// replaces every run of two rows or more whose ends differ by the weighted
+// mean of its current values, summed afresh row by row; passes repeat until
+// one replaces nothing.
+void fitColumn(double* v, const double* weight, int32_t m) {
+    for (bool pooled = true; pooled;) {
+        pooled = false;
+        for (int32_t s = 0; s < m - 1;) {
+            int32_t e = s;
+            while (e < m - 1 && v[e] >= v[e + 1]) ++e;
+            if (e > s && v[s] != v[e]) {
+                double weightTotal = 0.0;
+                double weightedTotal = 0.0;
+                for (int32_t i = s; i <= e; ++i) {
+                    weightTotal = weightTotal + weight[i];
+                    const double product = weight[i] * v[i];
+                    weightedTotal = weightedTotal + product;
+                }
+                std::fill(v + s, v + e + 1, weightedTotal / weightTotal);
+                pooled = true;
+            }
+            s = e + 1;
+        }
+    }
+}
+
+void isotonicColumns(MatrixView<double>& x, const MatrixView<double>& y,
+                     const MatrixView<double>& w) {
+    const int32_t m = x.dims[0];
+    const int32_t n = x.dims[1];
+    if (m <= 1) {
+        MatrixView<double> leading = y;
+        for (int k = 0; k < 4; ++k) leading.dims[k] = std::min(y.dims[k], x.dims[k]);
+        x.copyFrom(leading);
+        return;
+    }
+    for (int32_t j = 0; j < n; ++j) {
+        double* column = x.data + j * x.strides[0];
+        const double* data = y.data + j * y.strides[0];
+        std::copy(data, data + m, column);
+        fitColumn(column, w.data + j * w.strides[0], m);
+    }
+}
+
+}  // namespace reference
