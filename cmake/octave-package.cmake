@@ -1,0 +1,99 @@
+# The Octave package: build/tarvex-mollun-<version>.tar.gz, which Octave's
+# own package manager installs (pkg install, then pkg load tarvex-mollun)
+# and builds there with the user's mkoctfile. It holds the plug-ins' sources
+# in the project's layout, their help files and the package's own files
+# from octave-package/. Its tests install it into a folder of the build tree
+# and run the Octave suites and help against the installed package.
+set(OCTAVE_PACKAGE tarvex-mollun-${PROJECT_VERSION})
+set(OCTAVE_PACKAGE_ARCHIVE ${CMAKE_BINARY_DIR}/${OCTAVE_PACKAGE}.tar.gz)
+set(package_files ${CMAKE_SOURCE_DIR}/octave-package)
+set(package_stage ${CMAKE_BINARY_DIR}/octave-package)
+set(package_tree ${package_stage}/${OCTAVE_PACKAGE})
+
+# DESCRIPTION carries the version; its date is the day of configuring (or
+# SOURCE_DATE_EPOCH's, for a reproducible archive).
+string(TIMESTAMP PACKAGE_DATE "%Y-%m-%d" UTC)
+configure_file(${package_files}/DESCRIPTION.in ${package_stage}/DESCRIPTION @ONLY)
+
+# Each plug-in's gateway and core sources, and its help file, as the targets
+# record them; plugins.mk hands the lists to the package's Makefile.
+set(plugins tarvex mollun)
+set(copies)
+set(sources)
+list(JOIN plugins " " makefile_lines)
+set(makefile_lines "PLUGINS = ${makefile_lines}\n")
+foreach(plugin ${plugins})
+  get_target_property(core ${plugin} PLUGIN_CORE)
+  get_target_property(gateway_sources ${plugin} SOURCES)
+  get_target_property(core_sources ${core} SOURCES)
+  set(plugin_sources)
+  foreach(source ${gateway_sources} ${core_sources})
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_SOURCE_DIR})
+    cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE relative)
+    list(APPEND plugin_sources ${relative})
+    list(APPEND sources ${source})
+    list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${source} ${package_tree}/src/${relative})
+  endforeach()
+  get_target_property(help ${plugin} PLUGIN_HELP)
+  list(APPEND sources ${help})
+  list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${help} ${package_tree}/src/help/${plugin}.m)
+  list(JOIN plugin_sources " " plugin_sources)
+  string(APPEND makefile_lines "${plugin}_SOURCES = ${plugin_sources}\n")
+endforeach()
+
+# The headers are those the Octave build tracks (plugin_headers).
+set(headers)
+foreach(header ${plugin_headers})
+  cmake_path(RELATIVE_PATH header BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE relative)
+  list(APPEND headers ${relative})
+  list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${header} ${package_tree}/src/${relative})
+endforeach()
+list(JOIN headers " " headers)
+string(APPEND makefile_lines "HEADERS = ${headers}\n")
+file(CONFIGURE OUTPUT ${package_stage}/plugins.mk CONTENT "${makefile_lines}")
+
+set(package_inputs ${package_stage}/DESCRIPTION ${package_stage}/plugins.mk
+                   ${package_files}/INDEX ${package_files}/src/Makefile
+                   ${CMAKE_SOURCE_DIR}/LICENSE ${sources} ${plugin_headers})
+add_custom_command(OUTPUT ${OCTAVE_PACKAGE_ARCHIVE}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${package_tree}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${package_tree}/src/help
+  COMMAND ${CMAKE_COMMAND} -E copy ${package_stage}/DESCRIPTION ${package_files}/INDEX
+          ${package_tree}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${package_tree}/COPYING
+  COMMAND ${CMAKE_COMMAND} -E copy ${package_files}/src/Makefile ${package_stage}/plugins.mk
+          ${package_tree}/src
+  ${copies}
+  COMMAND ${CMAKE_COMMAND} -E tar czf ${OCTAVE_PACKAGE_ARCHIVE} ${OCTAVE_PACKAGE}
+  WORKING_DIRECTORY ${package_stage}
+  DEPENDS ${package_inputs}
+  COMMENT "Assembling the Octave package ${OCTAVE_PACKAGE}.tar.gz")
+add_custom_target(octave_package ALL DEPENDS ${OCTAVE_PACKAGE_ARCHIVE})
+
+if(BUILD_TESTING)
+  # pkg installs into, and lists its packages in, this folder only: the
+  # user's own packages are never touched. The install test empties it first.
+  set(package_prefix ${CMAKE_BINARY_DIR}/octave-package-prefix)
+  set(octave_in_tests ${OCTAVE_CLI} --norc --quiet --no-window-system
+                      --path ${CMAKE_SOURCE_DIR}/tests/octave)
+  set(load_package "pkg_sandbox('${package_prefix}'); pkg load tarvex-mollun;")
+  add_test(NAME octave_package_install
+           COMMAND ${octave_in_tests}
+                   --eval "install_package('${package_prefix}', '${OCTAVE_PACKAGE_ARCHIVE}')")
+  set_tests_properties(octave_package_install PROPERTIES FIXTURES_SETUP octave_package)
+  set(help_files)
+  foreach(plugin ${plugins})
+    add_test(NAME octave_package_${plugin}
+             COMMAND ${octave_in_tests} --eval
+                     "${load_package} run_suite('${CMAKE_SOURCE_DIR}/tests/octave/${plugin}.tst')")
+    get_target_property(help ${plugin} PLUGIN_HELP)
+    list(APPEND help_files "'${help}'")
+  endforeach()
+  list(JOIN help_files ", " help_files)
+  add_test(NAME octave_package_help
+           COMMAND ${octave_in_tests} --eval
+                   "${load_package} check_package_help('${package_prefix}', {${help_files}})")
+  list(TRANSFORM plugins PREPEND octave_package_ OUTPUT_VARIABLE suite_tests)
+  set_tests_properties(${suite_tests} octave_package_help
+                       PROPERTIES FIXTURES_REQUIRED octave_package)
+endif()
