@@ -1,39 +1,143 @@
-## Example: tarvex and mollun from GNU Octave.
-## Run by scripts/demo; writes the plot to the file named by png_path.
+## Example: tarvex and mollun from GNU Octave, run by scripts/demo.
+## Prints what it computes and draws one figure of two panels into the PNG
+## file named by png_path:
+##  (a) mixture weights fitted to a sample by projected gradient, tarvex
+##      being the projection step (demo/projected_gradient.m), and the
+##      objective's convergence;
+##  (b) a weighted isotonic fit of a noisy rising series by mollun.
 
 if (! exist ("png_path", "var"))
-  png_path = "mollun_fit.png";
+  png_path = "demo.png";
 endif
+rand ("state", 11);
+randn ("state", 11);
 
-## Project a vector onto the simplex of radius 1.
+function text = numbers (format, values)
+  ## The values, each printed by FORMAT, separated by two spaces.
+  text = strjoin (arrayfun (@(v) sprintf (format, v), values(:)', "uniformoutput", false), "  ");
+endfunction
+
+function text = yes_no (condition)
+  text = {"false", "true"}{1 + logical (condition)};
+endfunction
+
+## tarvex in one line: the nearest point whose elements are non-negative and
+## sum to the radius.
 y = [0.5 0.25 1 -0.5 1.5];
 x = tarvex (y, 1);
-printf ("tarvex of [%s] onto radius 1:\n  [%s]  (sum %g)\n\n",
-        num2str (y), num2str (x), sum (x));
+printf ("tarvex, projection onto the simplex of radius 1\n");
+printf ("  y              %s\n", numbers ("%5.2f", y));
+printf ("  tarvex (y, 1)  %s   (sum %g)\n\n", numbers ("%5.2f", x), sum (x));
 
-## All elements of a matrix are projected together, and the shape is kept.
-M = [0.9 0.05 0.4; 0.3 0.8 -0.2];
-P = tarvex (M, 2);
-printf ("tarvex of a 2 x 3 matrix onto radius 2:\n");
-disp (P);
-printf ("  (sum %g)\n\n", sum (P(:)));
+## (a) Mixing weights of known densities, fitted to a sample's histogram.
+## The components: normal densities of width 0.7 centred at -3, -2, ..., 3.
+centres = -3:3;
+width = 0.7;
+true_weights = [0 0.30 0.05 0 0.40 0.25 0]';
+count = 3000;
+component = sum (rand (count, 1) > cumsum (true_weights)', 2) + 1;
+sample = centres(component)' + width * randn (count, 1);
 
-## Fit a noisy rising series, trusting the early samples more.
-randn ("state", 7);
-t = linspace (0, 1, 60)';
-series = 2 * t .^ 2 + 0.25 * randn (size (t));
-weights = 1 ./ (0.1 + t);
-fitted = mollun (series, weights);
-printf ("mollun of a noisy series of %d samples: %d distinct levels, non-decreasing: %d\n",
-        numel (series), numel (unique (fitted)), all (diff (fitted) >= 0));
-printf ("  first fitted values: %s\n", num2str (fitted(1:6)', "%.4f  "));
+edges = linspace (-5, 5, 51);
+bin_centres = (edges(1:end-1) + edges(2:end))' / 2;
+heights = histc (sample, edges)(1:end-1) / (count * (edges(2) - edges(1)));
+density = @(t, c) exp (-0.5 * ((t - c) / width) .^ 2) / (width * sqrt (2 * pi));
+A = density (bin_centres, centres);
+K = numel (centres);
 
+iterations = 400;
+[weights, objective] = projected_gradient (A, heights, iterations);
+
+## The same problem solved by Octave's quadratic programming, as a check.
+## The convergence: the objective's gap to the lower of the two optima,
+## relative to it.
+[qp_weights, qp_objective] = qp (ones (K, 1) / K, A' * A, -A' * heights,
+                                 ones (1, K), 1, zeros (K, 1), []);
+qp_objective += 0.5 * (heights' * heights);
+best = min (qp_objective, min (objective));
+gap = (objective - best) / best;
+
+printf ("Mixture weights by projected gradient, tarvex as the projection\n");
+printf ("  %d samples from %d normal components, histogram of %d bins\n",
+        count, K, numel (bin_centres));
+printf ("  centres          %s\n", numbers ("%5.0f", centres));
+printf ("  true weights     %s\n", numbers ("%5.3f", true_weights));
+printf ("  fitted weights   %s\n", numbers ("%5.3f", weights));
+printf ("  weights by qp    %s\n", numbers ("%5.3f", qp_weights));
+printf ("  objective after %d iterations  %.9e\n", iterations, objective(end));
+printf ("  optimum found by qp             %.9e  (relative difference %.1e)\n",
+        qp_objective, abs (objective(end) / qp_objective - 1));
+printf ("  weights non-negative: %s, sum to one: %s (sum - 1 = %.1e)\n\n",
+        yes_no (all (weights >= 0)), yes_no (abs (sum (weights) - 1) < 1e-12), sum (weights) - 1);
+
+## (b) A noisy rising series whose noise grows along it: each sample is
+## weighted by its inverse variance, so the quiet early samples count most.
+t = linspace (0, 10, 80)';
+trend = 4 ./ (1 + exp (-(t - 5)));
+spread = 0.1 + 0.06 * t;
+series = trend + spread .* randn (size (t));
+w = 1 ./ spread .^ 2;
+fitted = mollun (series, w);
+
+weighted_error = @(v) sum (w .* (series - v) .^ 2);
+printf ("mollun, weighted isotonic fit\n");
+printf ("  %d samples, fitted with %d levels, non-decreasing: %s\n",
+        numel (series), numel (unique (fitted)), yes_no (all (diff (fitted) >= 0)));
+printf ("  weighted squared error: fit %.2f, true trend %.2f\n",
+        weighted_error (fitted), weighted_error (trend));
+
+## The figure, drawn headless.
 warning ("off", "Octave:gnuplot-graphics");
 graphics_toolkit ("gnuplot");
-figure ("visible", "off");
-plot (t, series, "o", "markersize", 4, t, fitted, "-", "linewidth", 2);
-legend ("data", "mollun fit", "location", "northwest");
+figure ("visible", "off", "paperunits", "inches", "paperposition", [0 0 16 7]);
+set (0, "defaultaxesfontsize", 12, "defaulttextfontsize", 12);
+blue = [0.00 0.45 0.74];
+orange = [0.85 0.33 0.10];
+grey = [0.45 0.45 0.45];
+
+axes ("position", [0.05 0.11 0.42 0.8]);
+bar (bin_centres, heights, 1, "facecolor", [0.80 0.86 0.93], "edgecolor", [0.62 0.70 0.80]);
+hold on;
+fine = linspace (-5, 5, 400)';
+plot (fine, density (fine, centres) * true_weights, "-", "color", grey, "linewidth", 3);
+plot (fine, density (fine, centres) * weights, "-", "color", orange, "linewidth", 4);
+hold off;
+axis ([-5 5 0 0.45]);
+xlabel ("x");
+ylabel ("density");
+title (sprintf ("(a) Weights of %d normal densities fitted by projected gradient, tarvex projecting each step", K));
+legend (sprintf ("histogram of %d samples", count), "true mixture", "fitted mixture", "location", "northeast");
+legend boxoff;
+
+axes ("position", [0.11 0.6 0.14 0.25]);
+## The gap down to where rounding hides it.
+shown = find (gap > 1e-13);
+semilogy (shown - 1, gap(shown), "-", "color", blue, "linewidth", 4);
+set (gca, "ytick", 10 .^ (-12:3:0), "fontsize", 10,
+     "yticklabel", {"10^{-12}", "10^{-9}", "10^{-6}", "10^{-3}", "1"});
+xlabel ("iteration");
+ylabel ("(f - f*) / f*");
+title ("convergence");
+
+axes ("position", [0.56 0.11 0.42 0.8]);
+## Samples in three classes of weight, drawn ever larger.
+class = 1 + (w > max (w) / 9) + (w > max (w) / 3);
+sizes = [5 8 13];
+for c = 1:3
+  plot (t(class == c), series(class == c), "o", "color", blue, "markerfacecolor", blue,
+        "markersize", sizes(c));
+  hold on;
+endfor
+plot (t, trend, "-", "color", grey, "linewidth", 3);
+stairs ([t; t(end) + t(2) - t(1)], [fitted; fitted(end)], "-", "color", orange, "linewidth", 4);
+hold off;
+xlim ([0 10.2]);
 xlabel ("t");
-title ("Weighted isotonic fit");
+ylabel ("value");
+title ("(b) Weighted isotonic fit of a noisy rising series by mollun");
+legend ("data, low weight", "data, medium weight", "data, high weight", "true trend",
+        "mollun fit", "location", "northwest");
+legend boxoff;
+
 print (png_path, "-dpng", "-r100");
-printf ("\nplot written to %s\n", png_path);
+printf ("\nfigure written to %s\n", png_path);
