@@ -72,9 +72,10 @@ add_custom_target(octave_package ALL DEPENDS ${OCTAVE_PACKAGE_ARCHIVE})
 
 if(BUILD_TESTING)
   # pkg installs into, and lists its packages in, this folder only: the
-  # user's own packages are never touched. The install test empties it first.
+  # user's own packages (and command history) are never touched. The install
+  # test empties it first.
   set(package_prefix ${CMAKE_BINARY_DIR}/octave-package-prefix)
-  set(octave_in_tests ${OCTAVE_CLI} --norc --quiet --no-window-system
+  set(octave_in_tests ${OCTAVE_CLI} --norc --no-history --quiet --no-window-system
                       --path ${CMAKE_SOURCE_DIR}/tests/octave)
   set(load_package "pkg_sandbox('${package_prefix}'); pkg load tarvex-mollun;")
   add_test(NAME octave_package_install
