@@ -1,0 +1,16 @@
+# The Linux release: the .mexa64 plug-ins, linked to load in any host on any
+# Linux such hosts run on (see add_plugin), packed in their ZIP beside the
+# Windows one. The checks read each plug-in's dynamic section and symbol
+# versions, and the ZIP's contents.
+include(cmake/release.cmake)
+
+if(BUILD_TESTING)
+  foreach(plugin tarvex mollun)
+    add_test(NAME linux_${plugin}_dependencies
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/check-linux-plugin ${CMAKE_READELF}
+                     $<TARGET_FILE:${plugin}>)
+  endforeach()
+  add_test(NAME linux_release_package
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/check-package ${CMAKE_BINARY_DIR}/package
+                   ${PROJECT_VERSION} linux64 .mexa64)
+endif()
