@@ -10,6 +10,11 @@ if(BUILD_TESTING)
              COMMAND ${CMAKE_SOURCE_DIR}/tests/check-linux-plugin ${CMAKE_READELF}
                      $<TARGET_FILE:${plugin}>)
   endforeach()
+  if(TARGET GTest::gtest_main)
+    add_executable(plugin_allocation_test tests/plugin_allocation_test.cpp)
+    target_link_libraries(plugin_allocation_test PRIVATE plugin_runtime hostcall GTest::gtest_main)
+    add_test(NAME plugin_allocation_test COMMAND plugin_allocation_test)
+  endif()
   add_test(NAME linux_release_package
            COMMAND ${CMAKE_SOURCE_DIR}/tests/check-package ${CMAKE_BINARY_DIR}/package
                    ${PROJECT_VERSION} linux64 .mexa64)
