@@ -46,5 +46,5 @@ if(BUILD_TESTING)
   endforeach()
   add_test(NAME windows_release_package
            COMMAND ${CMAKE_SOURCE_DIR}/tests/check-package ${WINDOWS_BUILD}/package
-                   ${PROJECT_VERSION} win64 .mexw64)
+                   ${PROJECT_VERSION} win64 ${WINDOWS_BUILD}/bin .mexw64)
 endif()
