@@ -4,8 +4,8 @@
 find_program(MKOCTFILE mkoctfile)
 find_program(OCTAVE_CLI octave-cli)
 if(NOT MKOCTFILE OR NOT OCTAVE_CLI)
-  message(FATAL_ERROR "The Octave build needs octave and liboctave-dev (scripts/setup installs "
-                      "them), or configure with -DBUILD_OCTAVE=OFF")
+  skip_part("the Octave build and its tests" "install octave and liboctave-dev")
+  return()
 endif()
 
 set(OCTAVE_BUILD ${CMAKE_BINARY_DIR}/octave)

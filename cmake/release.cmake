@@ -1,13 +1,32 @@
-# The release package a Windows user downloads: the two plug-ins, their help
-# files, the README and the licence, in one ZIP.
-install(TARGETS tarvex mollun LIBRARY DESTINATION . RUNTIME DESTINATION .)
+# The release package a user downloads, one ZIP per platform,
+# tarvex-mollun-<version>-<system>.zip in <build>/package: the two plug-ins,
+# their help files (with the version line), a README for users, the changelog
+# and the licence. Every build makes it afresh: the release component is
+# installed into a folder of the same name, which is then zipped.
+if(WIN32)
+  set(RELEASE_SYSTEM win64)
+else()
+  set(RELEASE_SYSTEM linux64)
+endif()
+# Staged quietly: the build's output stays the build's.
+set(CMAKE_INSTALL_MESSAGE NEVER)
+# Plug-ins are modules, installed as LIBRARY on every platform.
+install(TARGETS tarvex mollun LIBRARY DESTINATION . COMPONENT release)
 install(FILES $<TARGET_PROPERTY:tarvex,PLUGIN_HELP> $<TARGET_PROPERTY:mollun,PLUGIN_HELP>
-              README.md LICENSE DESTINATION .)
-install(FILES docs/demo.png DESTINATION docs)
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME tarvex-mollun)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_SYSTEM_NAME win64)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
-include(CPack)
+              CHANGELOG.md LICENSE DESTINATION . COMPONENT release)
+install(FILES docs/release-readme.md DESTINATION . RENAME README.md COMPONENT release)
+install(FILES docs/demo.png DESTINATION docs COMPONENT release)
+
+set(release_name tarvex-mollun-${PROJECT_VERSION}-${RELEASE_SYSTEM})
+set(release_stage ${CMAKE_BINARY_DIR}/package/${release_name})
+set(release_zip ${CMAKE_BINARY_DIR}/package/${release_name}.zip)
+add_custom_target(release_package ALL
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${release_stage} ${release_zip}
+  COMMAND ${CMAKE_COMMAND} -DCMAKE_INSTALL_PREFIX=${release_stage}
+          -DCMAKE_INSTALL_COMPONENT=release -DCMAKE_INSTALL_CONFIG_NAME=$<CONFIG>
+          -P ${CMAKE_BINARY_DIR}/cmake_install.cmake
+  COMMAND ${CMAKE_COMMAND} -E chdir ${release_stage}
+          ${CMAKE_COMMAND} -E tar cf ${release_zip} --format=zip .
+  COMMENT "Packing ${release_name}.zip"
+  VERBATIM)
+add_dependencies(release_package tarvex mollun)

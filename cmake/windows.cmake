@@ -1,13 +1,22 @@
 # The Windows build: the same project cross-compiled with mingw-w64 into
-# build/windows, packaged as a ZIP, and its suites run under Wine.
+# build/windows, packed as its release ZIP, and its suites run under Wine.
 find_program(MINGW_CXX NAMES x86_64-w64-mingw32-g++-posix)
 find_program(MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump)
 find_program(WINE NAMES wine64 wine PATHS /usr/lib/wine)
 if(NOT MINGW_CXX OR NOT MINGW_OBJDUMP OR NOT WINE)
-  message(FATAL_ERROR "The Windows build needs mingw-w64 and Wine (scripts/setup installs them), "
-                      "or configure with -DBUILD_WINDOWS=OFF")
+  skip_part("the Windows build and its tests under Wine"
+            "install g++-mingw-w64-x86-64, wine and wine64")
+  return()
+endif()
+if(BUILD_TESTING AND NOT EXISTS /usr/src/googletest/CMakeLists.txt)
+  # The cross build compiles GoogleTest from Debian's sources.
+  skip_part("the Windows build and its tests under Wine" "install googletest")
+  return()
 endif()
 
+# The sub-build runs in the main build's make (its default build command
+# shares the jobserver); its output goes to a log shown only if it fails, so
+# its progress is not mixed into the main build's.
 include(ExternalProject)
 set(WINDOWS_BUILD ${CMAKE_BINARY_DIR}/windows)
 ExternalProject_Add(windows
@@ -15,12 +24,12 @@ ExternalProject_Add(windows
   BINARY_DIR ${WINDOWS_BUILD}
   CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64.cmake
              -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
-  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> -j
-  COMMAND ${CMAKE_CPACK_COMMAND} --config <BINARY_DIR>/CPackConfig.cmake -B <BINARY_DIR>/package
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
   TEST_COMMAND ""
-  USES_TERMINAL_BUILD ON)
+  LOG_CONFIGURE ON
+  LOG_BUILD ON
+  LOG_OUTPUT_ON_FAILURE ON)
 
 if(BUILD_TESTING)
   set(wine_run ${CMAKE_SOURCE_DIR}/cmake/wine-run ${WINE} ${CMAKE_BINARY_DIR}/wine-prefix)
@@ -36,5 +45,6 @@ if(BUILD_TESTING)
                      ${WINDOWS_BUILD}/bin/${plugin}.mexw64 ${plugin})
   endforeach()
   add_test(NAME windows_release_package
-           COMMAND ${CMAKE_SOURCE_DIR}/tests/check-package ${WINDOWS_BUILD}/package)
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/check-package ${WINDOWS_BUILD}/package
+                   ${PROJECT_VERSION} win64 ${WINDOWS_BUILD}/bin .mexw64)
 endif()

@@ -34,3 +34,5 @@
 %     % x = [1; 2.5; 2.5; 4]
 %
 %   See also TARVEX.
+%
+%   Version @PROJECT_VERSION@

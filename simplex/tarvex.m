@@ -28,3 +28,5 @@
 %     % x = [0 0 0.25 0 0.75], and sum(x) is 1
 %
 %   See also MOLLUN.
+%
+%   Version @PROJECT_VERSION@
