@@ -42,5 +42,8 @@ if(BUILD_TESTING)
              COMMAND ${OCTAVE_CLI} --norc --quiet --no-window-system --path ${OCTAVE_BUILD}
                      --path ${CMAKE_SOURCE_DIR}/tests/octave
                      --eval "run_suite('${CMAKE_SOURCE_DIR}/tests/octave/${suite}.tst')")
+    # Octave cannot interrupt a plug-in, so a call that never ends is caught
+    # by the suite's own limit (a suite takes well under a second).
+    set_tests_properties(octave_${suite} PROPERTIES TIMEOUT 60)
   endforeach()
 endif()

@@ -28,7 +28,8 @@ if(BUILD_TESTING)
   set_tests_properties(windows_wine_prefix PROPERTIES FIXTURES_SETUP wine)
   foreach(suite core_tests gateway_tests)
     add_test(NAME windows_${suite} COMMAND ${wine_run} ${WINDOWS_BUILD}/bin/${suite}.exe)
-    set_tests_properties(windows_${suite} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 600)
+    set_tests_properties(windows_${suite} PROPERTIES FIXTURES_REQUIRED wine
+                         ENVIRONMENT TEST_TIMEOUT_SECONDS=60 TIMEOUT 300)
   endforeach()
   foreach(plugin tarvex mollun)
     add_test(NAME windows_${plugin}_imports
