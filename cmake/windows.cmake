@@ -36,6 +36,13 @@ if(BUILD_TESTING)
              COMMAND ${CMAKE_SOURCE_DIR}/tests/check-imports ${MINGW_OBJDUMP}
                      ${WINDOWS_BUILD}/bin/${plugin}.mexw64 ${plugin})
   endforeach()
+  # The shared cases under Wine, which sees the Linux file system as drive Z:.
+  shared_cases_results(windows results)
+  add_test(NAME shared_cases_windows
+           COMMAND ${wine_run} ${WINDOWS_BUILD}/bin/gateway_tests.exe --gtest_filter=SharedCases.*)
+  set_tests_properties(shared_cases_windows PROPERTIES FIXTURES_REQUIRED wine
+                       FIXTURES_SETUP shared_cases_windows TIMEOUT 300
+                       ENVIRONMENT "SHARED_CASES_OUTPUT=Z:${results};TEST_TIMEOUT_SECONDS=60")
   add_test(NAME windows_release_package
            COMMAND ${CMAKE_SOURCE_DIR}/tests/check-package ${WINDOWS_BUILD}/package)
 endif()
