@@ -28,8 +28,8 @@ if(BUILD_TESTING)
   set_tests_properties(windows_wine_prefix PROPERTIES FIXTURES_SETUP wine)
   foreach(suite core_tests gateway_tests)
     add_test(NAME windows_${suite} COMMAND ${wine_run} ${WINDOWS_BUILD}/bin/${suite}.exe)
-    set_tests_properties(windows_${suite} PROPERTIES FIXTURES_REQUIRED wine
-                         ENVIRONMENT TEST_TIMEOUT_SECONDS=60 TIMEOUT 300)
+    set_tests_properties(windows_${suite} PROPERTIES FIXTURES_REQUIRED wine)
+    limit_test_time(windows_${suite} slow)
   endforeach()
   foreach(plugin tarvex mollun)
     add_test(NAME windows_${plugin}_imports
@@ -41,8 +41,8 @@ if(BUILD_TESTING)
   add_test(NAME shared_cases_windows
            COMMAND ${wine_run} ${WINDOWS_BUILD}/bin/gateway_tests.exe --gtest_filter=SharedCases.*)
   set_tests_properties(shared_cases_windows PROPERTIES FIXTURES_REQUIRED wine
-                       FIXTURES_SETUP shared_cases_windows TIMEOUT 300
-                       ENVIRONMENT "SHARED_CASES_OUTPUT=Z:${results};TEST_TIMEOUT_SECONDS=60")
+                       FIXTURES_SETUP shared_cases_windows ENVIRONMENT SHARED_CASES_OUTPUT=Z:${results})
+  limit_test_time(shared_cases_windows slow)
   add_test(NAME windows_release_package
            COMMAND ${CMAKE_SOURCE_DIR}/tests/check-package ${WINDOWS_BUILD}/package)
 endif()
