@@ -16,9 +16,9 @@ struct HostileCase {
     std::string name;
     const char* plugin;
     std::function<std::vector<host::Array>()> inputs;
-    std::string message;         // the refusal; empty when the call succeeds
-    std::vector<mwSize> shape;   // of a successful call's result
-    std::vector<double> x;       // its elements, compared as bits
+    std::string message;        // the refusal; empty when the call succeeds
+    std::vector<mwSize> shape;  // of a successful call's result
+    std::vector<double> x;      // its elements, compared as bits
 };
 
 // Shown by its name in test output.
@@ -52,11 +52,11 @@ struct ClassName {
     const char* name;
 };
 const ClassName classes[] = {
-    {mxDOUBLE_CLASS, "Double"}, {mxSINGLE_CLASS, "Single"},     {mxINT8_CLASS, "Int8"},
-    {mxUINT8_CLASS, "Uint8"},   {mxINT16_CLASS, "Int16"},       {mxUINT16_CLASS, "Uint16"},
-    {mxINT32_CLASS, "Int32"},   {mxUINT32_CLASS, "Uint32"},     {mxINT64_CLASS, "Int64"},
-    {mxUINT64_CLASS, "Uint64"}, {mxLOGICAL_CLASS, "Logical"},   {mxCHAR_CLASS, "Char"},
-    {mxCELL_CLASS, "Cell"},     {mxSTRUCT_CLASS, "Struct"},     {mxFUNCTION_CLASS, "Function"}};
+    {mxDOUBLE_CLASS, "Double"}, {mxSINGLE_CLASS, "Single"},   {mxINT8_CLASS, "Int8"},
+    {mxUINT8_CLASS, "Uint8"},   {mxINT16_CLASS, "Int16"},     {mxUINT16_CLASS, "Uint16"},
+    {mxINT32_CLASS, "Int32"},   {mxUINT32_CLASS, "Uint32"},   {mxINT64_CLASS, "Int64"},
+    {mxUINT64_CLASS, "Uint64"}, {mxLOGICAL_CLASS, "Logical"}, {mxCHAR_CLASS, "Char"},
+    {mxCELL_CLASS, "Cell"},     {mxSTRUCT_CLASS, "Struct"},   {mxFUNCTION_CLASS, "Function"}};
 
 // An array of one kind: k dimensions, the first k of these extents.
 struct Kind {
@@ -103,19 +103,32 @@ private:
     }
     void writeTwo(void* first) const {
         switch (type.id) {
-            case mxDOUBLE_CLASS: return store<double>(first, 2);
-            case mxSINGLE_CLASS: return store<float>(first, 2);
-            case mxINT8_CLASS: return store<int8_t>(first, 2);
-            case mxUINT8_CLASS: return store<uint8_t>(first, 2);
-            case mxINT16_CLASS: return store<int16_t>(first, 2);
-            case mxUINT16_CLASS: return store<uint16_t>(first, 2);
-            case mxINT32_CLASS: return store<int32_t>(first, 2);
-            case mxUINT32_CLASS: return store<uint32_t>(first, 2);
-            case mxINT64_CLASS: return store<int64_t>(first, 2);
-            case mxUINT64_CLASS: return store<uint64_t>(first, 2);
-            case mxLOGICAL_CLASS: return store<uint8_t>(first, 2);
-            case mxCHAR_CLASS: return store<uint16_t>(first, 2);
-            default: return;
+            case mxDOUBLE_CLASS:
+                return store<double>(first, 2);
+            case mxSINGLE_CLASS:
+                return store<float>(first, 2);
+            case mxINT8_CLASS:
+                return store<int8_t>(first, 2);
+            case mxUINT8_CLASS:
+                return store<uint8_t>(first, 2);
+            case mxINT16_CLASS:
+                return store<int16_t>(first, 2);
+            case mxUINT16_CLASS:
+                return store<uint16_t>(first, 2);
+            case mxINT32_CLASS:
+                return store<int32_t>(first, 2);
+            case mxUINT32_CLASS:
+                return store<uint32_t>(first, 2);
+            case mxINT64_CLASS:
+                return store<int64_t>(first, 2);
+            case mxUINT64_CLASS:
+                return store<uint64_t>(first, 2);
+            case mxLOGICAL_CLASS:
+                return store<uint8_t>(first, 2);
+            case mxCHAR_CLASS:
+                return store<uint16_t>(first, 2);
+            default:
+                return;
         }
     }
 };
@@ -125,7 +138,8 @@ std::vector<Kind> everyKind() {
     for (const ClassName& type : classes)
         for (bool complex : {false, true})
             for (bool sparse : {false, true})
-                for (int ndims = 0; ndims <= 6; ++ndims) kinds.push_back({type, complex, sparse, ndims});
+                for (int ndims = 0; ndims <= 6; ++ndims)
+                    kinds.push_back({type, complex, sparse, ndims});
     return kinds;
 }
 
@@ -185,9 +199,14 @@ std::vector<HostileCase> kindCases() {
         // As the radius, never refused, of y = [3 1]: radius 2 or 1 gives
         // tau = 3 - a, 1 is not admitted, x = [a 0]; radius 0 gives tau = 3,
         // the scan drops 3 with a divisor of 0 and tau = NaN: x = [0 0].
-        cases.push_back({"TarvexA_" + kind.name(), "tarvex",
-                         [kind] { return arrays(host::makeDouble({1, 2}, {3, 1}), kind.make()); },
-                         "", {1, 2}, {kind.scalar(), 0}});
+        cases.push_back({"TarvexA_" + kind.name(),
+                         "tarvex",
+                         [kind] {
+                             return arrays(host::makeDouble({1, 2}, {3, 1}), kind.make());
+                         },
+                         "",
+                         {1, 2},
+                         {kind.scalar(), 0}});
 
         // As y of mollun with weights of ones: the first page's first column
         // [2 0] pools to [1 1], the other columns are zeros; a single row is
@@ -203,12 +222,16 @@ std::vector<HostileCase> kindCases() {
         // [2 0] of the first column give (2*2 + 0*0) / (2 + 0) = 2 in both
         // rows; the other columns of y have equal ends and stay.
         const bool sameSize = matrix == std::vector<mwSize>{2, 3};
-        cases.push_back({"MollunW_" + kind.name(), "mollun",
+        cases.push_back({"MollunW_" + kind.name(),
+                         "mollun",
                          [kind] {
                              return arrays(host::makeDouble({2, 3}, leading(2, 6)), kind.make());
                          },
-                         !refusal.empty() ? refusal : sameSize ? "" : "Inputs must have the same size",
-                         {2, 3}, {2, 2, 0, 0, 0, 0}});
+                         !refusal.empty() ? refusal
+                         : sameSize       ? ""
+                                          : "Inputs must have the same size",
+                         {2, 3},
+                         {2, 2, 0, 0, 0, 0}});
     }
     return cases;
 }
@@ -228,7 +251,9 @@ const mwSize maxExtent = 2147483647;
 std::vector<host::Array> shapeOnlyPair(const std::vector<mwSize>& y, const std::vector<mwSize>& w) {
     return arrays(host::makeShapeOnly(y), host::makeShapeOnly(w));
 }
-std::vector<host::Array> tarvexOf(host::Array y) { return arrays(std::move(y), host::makeScalar(1)); }
+std::vector<host::Array> tarvexOf(host::Array y) {
+    return arrays(std::move(y), host::makeScalar(1));
+}
 // y = [3 1] of tarvex with this radius.
 std::vector<host::Array> radiusOf(host::Array a) {
     return arrays(host::makeDouble({1, 2}, {3, 1}), std::move(a));
@@ -242,91 +267,215 @@ INSTANTIATE_TEST_SUITE_P(
     Extents, HostileInput,
     testing::Values(
         // tarvex: y of every extent, refused with the first failing test.
-        HostileCase{"TarvexY_ZeroByLargestExtent", "tarvex",
-                    [] { return tarvexOf(host::makeShapeOnly({0, maxExtent})); }, "",
-                    {0, maxExtent}, {}},
-        HostileCase{"TarvexY_LargestExtentByZero", "tarvex",
-                    [] { return tarvexOf(host::makeShapeOnly({maxExtent, 0, 1, 1})); }, "",
-                    {maxExtent, 0}, {}},
-        HostileCase{"TarvexY_EmptyFourth", "tarvex",
-                    [] { return tarvexOf(host::makeArray(mxDOUBLE_CLASS, {2, 2, 1, 0})); }, "",
-                    {2, 2, 1, 0}, {}},
-        HostileCase{"TarvexY_PageOf2To31", "tarvex",
-                    [] { return tarvexOf(host::makeShapeOnly({65536, 32768})); },
-                    expected::tooLarge, {}, {}},
-        HostileCase{"TarvexY_EmptyWithAHugePage", "tarvex",
-                    [] { return tarvexOf(host::makeShapeOnly({maxExtent, maxExtent, 0})); },
-                    expected::tooLarge, {}, {}},
-        HostileCase{"TarvexY_2To31Elements", "tarvex",
-                    [] { return tarvexOf(host::makeShapeOnly({1, 1, 65536, 32768})); },
-                    tooManyElements, {}, {}},
-        HostileCase{"TarvexY_AllExtentsLargest", "tarvex",
+        HostileCase{"TarvexY_ZeroByLargestExtent",
+                    "tarvex",
                     [] {
-                        return tarvexOf(
-                            host::makeShapeOnly({maxExtent, maxExtent, maxExtent, maxExtent}));
+                        return tarvexOf(host::makeShapeOnly({0, maxExtent}));
                     },
-                    expected::tooLarge, {}, {}},
-        HostileCase{"TarvexY_NegativeFirst", "tarvex",
-                    [] { return tarvexOf(host::makeShapeOnly({-1, 3})); }, expected::tooLarge,
-                    {}, {}},
-        HostileCase{"TarvexY_NegativeThird", "tarvex",
-                    [] { return tarvexOf(host::makeShapeOnly({2, 2, -2})); }, expected::tooLarge,
-                    {}, {}},
-        HostileCase{"TarvexY_SmallestFourth", "tarvex",
-                    [] { return tarvexOf(host::makeShapeOnly({1, 1, 1, -maxExtent - 1})); },
-                    expected::tooLarge, {}, {}},
-        HostileCase{"TarvexY_NegativeFifth", "tarvex",
-                    [] { return tarvexOf(host::makeShapeOnly({1, 1, 1, 1, -1})); },
-                    expected::tooManyDims, {}, {}},
-        HostileCase{"TarvexY_HugeInt8", "tarvex",
-                    [] { return tarvexOf(host::makeShapeOnly({65536, 32768}, mxINT8_CLASS)); },
-                    expected::wrongClass, {}, {}},
-        HostileCase{"TarvexY_NegativeCell", "tarvex",
-                    [] { return tarvexOf(host::makeShapeOnly({-1, 2}, mxCELL_CLASS)); },
-                    expected::wrongClass, {}, {}},
+                    "",
+                    {0, maxExtent},
+                    {}},
+        HostileCase{"TarvexY_LargestExtentByZero",
+                    "tarvex",
+                    [] {
+                        return tarvexOf(host::makeShapeOnly({maxExtent, 0, 1, 1}));
+                    },
+                    "",
+                    {maxExtent, 0},
+                    {}},
+        HostileCase{"TarvexY_EmptyFourth",
+                    "tarvex",
+                    [] {
+                        return tarvexOf(host::makeArray(mxDOUBLE_CLASS, {2, 2, 1, 0}));
+                    },
+                    "",
+                    {2, 2, 1, 0},
+                    {}},
+        HostileCase{"TarvexY_PageOf2To31",
+                    "tarvex",
+                    [] {
+                        return tarvexOf(host::makeShapeOnly({65536, 32768}));
+                    },
+                    expected::tooLarge,
+                    {},
+                    {}},
+        HostileCase{"TarvexY_EmptyWithAHugePage",
+                    "tarvex",
+                    [] {
+                        return tarvexOf(host::makeShapeOnly({maxExtent, maxExtent, 0}));
+                    },
+                    expected::tooLarge,
+                    {},
+                    {}},
+        HostileCase{"TarvexY_2To31Elements",
+                    "tarvex",
+                    [] {
+                        return tarvexOf(host::makeShapeOnly({1, 1, 65536, 32768}));
+                    },
+                    tooManyElements,
+                    {},
+                    {}},
+        HostileCase{
+            "TarvexY_AllExtentsLargest",
+            "tarvex",
+            [] {
+                return tarvexOf(host::makeShapeOnly({maxExtent, maxExtent, maxExtent, maxExtent}));
+            },
+            expected::tooLarge,
+            {},
+            {}},
+        HostileCase{"TarvexY_NegativeFirst",
+                    "tarvex",
+                    [] {
+                        return tarvexOf(host::makeShapeOnly({-1, 3}));
+                    },
+                    expected::tooLarge,
+                    {},
+                    {}},
+        HostileCase{"TarvexY_NegativeThird",
+                    "tarvex",
+                    [] {
+                        return tarvexOf(host::makeShapeOnly({2, 2, -2}));
+                    },
+                    expected::tooLarge,
+                    {},
+                    {}},
+        HostileCase{"TarvexY_SmallestFourth",
+                    "tarvex",
+                    [] {
+                        return tarvexOf(host::makeShapeOnly({1, 1, 1, -maxExtent - 1}));
+                    },
+                    expected::tooLarge,
+                    {},
+                    {}},
+        HostileCase{"TarvexY_NegativeFifth",
+                    "tarvex",
+                    [] {
+                        return tarvexOf(host::makeShapeOnly({1, 1, 1, 1, -1}));
+                    },
+                    expected::tooManyDims,
+                    {},
+                    {}},
+        HostileCase{"TarvexY_HugeInt8",
+                    "tarvex",
+                    [] {
+                        return tarvexOf(host::makeShapeOnly({65536, 32768}, mxINT8_CLASS));
+                    },
+                    expected::wrongClass,
+                    {},
+                    {}},
+        HostileCase{"TarvexY_NegativeCell",
+                    "tarvex",
+                    [] {
+                        return tarvexOf(host::makeShapeOnly({-1, 2}, mxCELL_CLASS));
+                    },
+                    expected::wrongClass,
+                    {},
+                    {}},
         // tarvex: the radius of an array without elements reads as 0 (see
         // the EveryKind cases for y = [3 1] and radius 0); a char reads as
         // its code: 'a' is 97, tau = 3 - 97 = -94, 1 is admitted with tau =
         // -94 + 95/2 = -46.5, no reset, no drop: x = [49.5 47.5].
-        HostileCase{"TarvexA_HugeEmpty", "tarvex",
-                    [] { return radiusOf(host::makeShapeOnly({maxExtent, maxExtent, 0})); }, "",
-                    {1, 2}, {0, 0}},
-        HostileCase{"TarvexA_NegativeExtent", "tarvex",
-                    [] { return radiusOf(host::makeShapeOnly({-1, 2})); }, "", {1, 2}, {0, 0}},
-        HostileCase{"TarvexA_EmptyDouble", "tarvex",
-                    [] { return radiusOf(host::makeArray(mxDOUBLE_CLASS, {0, 0})); }, "", {1, 2},
+        HostileCase{"TarvexA_HugeEmpty",
+                    "tarvex",
+                    [] {
+                        return radiusOf(host::makeShapeOnly({maxExtent, maxExtent, 0}));
+                    },
+                    "",
+                    {1, 2},
                     {0, 0}},
-        HostileCase{"TarvexA_CharReadsItsCode", "tarvex",
+        HostileCase{"TarvexA_NegativeExtent",
+                    "tarvex",
+                    [] {
+                        return radiusOf(host::makeShapeOnly({-1, 2}));
+                    },
+                    "",
+                    {1, 2},
+                    {0, 0}},
+        HostileCase{"TarvexA_EmptyDouble",
+                    "tarvex",
+                    [] {
+                        return radiusOf(host::makeArray(mxDOUBLE_CLASS, {0, 0}));
+                    },
+                    "",
+                    {1, 2},
+                    {0, 0}},
+        HostileCase{"TarvexA_CharReadsItsCode",
+                    "tarvex",
                     [] {
                         host::Array a = host::makeArray(mxCHAR_CLASS, {1, 3});
                         const uint16_t text[3] = {'a', 'b', 'c'};
                         std::memcpy(mxGetData(a.get()), text, sizeof text);
                         return radiusOf(std::move(a));
                     },
-                    "", {1, 2}, {49.5, 47.5}},
+                    "",
+                    {1, 2},
+                    {49.5, 47.5}},
         // mollun: y and w of huge or negative extents.
-        HostileCase{"MollunY_LargestRowsNoColumns", "mollun",
-                    [] { return shapeOnlyPair({maxExtent, 0}, {maxExtent, 0}); }, "",
-                    {maxExtent, 0}, {}},
-        HostileCase{"MollunY_LargestRowsNoPage", "mollun",
-                    [] { return shapeOnlyPair({maxExtent, 1, 1, 0}, {maxExtent, 1}); }, noPage,
-                    {}, {}},
-        HostileCase{"MollunY_PageOf2To31", "mollun",
-                    [] { return shapeOnlyPair({65536, 32768}, {65536, 32768}); },
-                    expected::tooLarge, {}, {}},
-        HostileCase{"MollunY_NegativeBeforeW", "mollun",
-                    [] { return shapeOnlyPair({-1, 2}, {-1, 2}); }, expected::tooLarge, {}, {}},
-        HostileCase{"MollunY_NegativeBeforeSizes", "mollun",
-                    [] { return shapeOnlyPair({2, -3}, {2, 3}); }, expected::tooLarge, {}, {}},
-        HostileCase{"MollunW_Negative", "mollun",
-                    [] { return weightsOf(host::makeShapeOnly({2, -3})); }, expected::tooLarge,
-                    {}, {}},
-        HostileCase{"MollunW_HugeThird", "mollun",
-                    [] { return weightsOf(host::makeShapeOnly({2, 3, maxExtent})); },
-                    expected::tooLarge, {}, {}},
-        HostileCase{"MollunW_HugeInt32", "mollun",
-                    [] { return weightsOf(host::makeShapeOnly({65536, 32768}, mxINT32_CLASS)); },
-                    expected::wrongClass, {}, {}}),
+        HostileCase{"MollunY_LargestRowsNoColumns",
+                    "mollun",
+                    [] {
+                        return shapeOnlyPair({maxExtent, 0}, {maxExtent, 0});
+                    },
+                    "",
+                    {maxExtent, 0},
+                    {}},
+        HostileCase{"MollunY_LargestRowsNoPage",
+                    "mollun",
+                    [] {
+                        return shapeOnlyPair({maxExtent, 1, 1, 0}, {maxExtent, 1});
+                    },
+                    noPage,
+                    {},
+                    {}},
+        HostileCase{"MollunY_PageOf2To31",
+                    "mollun",
+                    [] {
+                        return shapeOnlyPair({65536, 32768}, {65536, 32768});
+                    },
+                    expected::tooLarge,
+                    {},
+                    {}},
+        HostileCase{"MollunY_NegativeBeforeW",
+                    "mollun",
+                    [] {
+                        return shapeOnlyPair({-1, 2}, {-1, 2});
+                    },
+                    expected::tooLarge,
+                    {},
+                    {}},
+        HostileCase{"MollunY_NegativeBeforeSizes",
+                    "mollun",
+                    [] {
+                        return shapeOnlyPair({2, -3}, {2, 3});
+                    },
+                    expected::tooLarge,
+                    {},
+                    {}},
+        HostileCase{"MollunW_Negative",
+                    "mollun",
+                    [] {
+                        return weightsOf(host::makeShapeOnly({2, -3}));
+                    },
+                    expected::tooLarge,
+                    {},
+                    {}},
+        HostileCase{"MollunW_HugeThird",
+                    "mollun",
+                    [] {
+                        return weightsOf(host::makeShapeOnly({2, 3, maxExtent}));
+                    },
+                    expected::tooLarge,
+                    {},
+                    {}},
+        HostileCase{"MollunW_HugeInt32",
+                    "mollun",
+                    [] {
+                        return weightsOf(host::makeShapeOnly({65536, 32768}, mxINT32_CLASS));
+                    },
+                    expected::wrongClass,
+                    {},
+                    {}}),
     caseName<HostileCase>);
 
 }  // namespace

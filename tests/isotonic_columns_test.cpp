@@ -29,9 +29,9 @@ TEST(IsotonicColumns, EachViewIsAddressedWithItsOwnColumnStride) {
     MatrixView<double> x = viewOf(buffer);
     x.dims[0] = 3;
     isotonicColumns(x, viewOf(y), viewOf(w));
-    EXPECT_EQ(bitsOf(host::doubles(buffer.get())), bitsOf({2, 2, 2, 7, 7, 7,        //
-                                                          1, 2.5, 2.5, 7, 7, 7,    //
-                                                          1.25, 1.25, 4, 7, 7, 7}));
+    EXPECT_EQ(bitsOf(host::doubles(buffer.get())), bitsOf({2, 2, 2, 7, 7, 7,      //
+                                                           1, 2.5, 2.5, 7, 7, 7,  //
+                                                           1.25, 1.25, 4, 7, 7, 7}));
 }
 
 TEST(IsotonicColumns, OneRowIsCopiedFromTheFirstPageAndNothingBeyondXIsWritten) {

@@ -247,8 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCall{"YThirdExtentZero", 1, {{2, 2, 0}, {2, 2}}, mxDOUBLE_CLASS, false, noPage},
         RefusedCall{"YFourthExtentZero", 1, {{2, 2, 1, 0}, {2, 2}}, mxDOUBLE_CLASS, false, noPage},
         RefusedCall{"WThirdExtentZero", 1, {{2, 2}, {2, 2, 0}}, mxDOUBLE_CLASS, false, noPage},
-        RefusedCall{
-            "WFourthExtentZero", 1, {{2, 2}, {2, 2, 1, 0}}, mxDOUBLE_CLASS, false, noPage}),
+        RefusedCall{"WFourthExtentZero", 1, {{2, 2}, {2, 2, 1, 0}}, mxDOUBLE_CLASS, false, noPage}),
     caseName<RefusedCall>);
 
 TEST(Mollun, RefusesASparseWeight) {

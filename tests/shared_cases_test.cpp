@@ -78,7 +78,8 @@ TEST(SharedCases, EachGivesAResultOfItsShape) {
         std::string rest;
         ASSERT_FALSE(tokens >> rest) << "the line goes on with " << rest;
 
-        const host::CallResult result = callChecked(loadedPlugin(function), 1, {y.get(), second.get()});
+        const host::CallResult result =
+            callChecked(loadedPlugin(function), 1, {y.get(), second.get()});
         ASSERT_TRUE(result.ok()) << result.error;
         EXPECT_EQ(host::shapeOf(result.output.get()), shape);
         results += resultLine(name, result.output.get());

@@ -37,7 +37,7 @@ uint64_t toBits(double value) {
 const double negativeNaN = fromBits(0xfff8000000000000);
 const double payloadNaN = fromBits(0x7ff8000000000123);
 const double signallingNaN = fromBits(0x7ff0000000000001);
-const double tiny = fromBits(1);                      // the smallest subnormal
+const double tiny = fromBits(1);                        // the smallest subnormal
 const double subnormal = fromBits(0x000fffffffffffff);  // the largest subnormal
 const double smallest = std::numeric_limits<double>::min();
 const double largest = std::numeric_limits<double>::max();
@@ -59,8 +59,7 @@ std::string hexOf(double value) {
 // "2x3" and the elements, each as " " and its bit pattern.
 std::string field(const Extents& extents, const std::vector<double>& values) {
     std::string text;
-    for (size_t k = 0; k < extents.size(); ++k)
-        text += (k ? "x" : "") + std::to_string(extents[k]);
+    for (size_t k = 0; k < extents.size(); ++k) text += (k ? "x" : "") + std::to_string(extents[k]);
     if (values.size() != countOf(extents)) {
         std::fprintf(stderr, "values do not fill the extents %s\n", text.c_str());
         std::exit(1);
@@ -100,10 +99,18 @@ std::vector<double> values(size_t n, int character) {
     const double odd[] = {nan, inf, -inf, negativeNaN, tiny, -0.0};
     for (double& value : v) {
         switch (character) {
-            case 0: value = uniform(-scale, scale); break;
-            case 1: value = few[below(6)]; break;
-            case 2: value = below(2) ? fromBits(random() & 0x000fffffffffffff) : uniform(-1, 1); break;
-            default: value = below(8) ? uniform(-3, 3) : odd[below(6)]; break;
+            case 0:
+                value = uniform(-scale, scale);
+                break;
+            case 1:
+                value = few[below(6)];
+                break;
+            case 2:
+                value = below(2) ? fromBits(random() & 0x000fffffffffffff) : uniform(-1, 1);
+                break;
+            default:
+                value = below(8) ? uniform(-3, 3) : odd[below(6)];
+                break;
         }
     }
     return v;
@@ -114,10 +121,18 @@ std::vector<double> weights(size_t n, int character) {
     std::vector<double> w(n);
     for (double& weight : w) {
         switch (character) {
-            case 0: weight = uniform(0.01, 5); break;
-            case 1: weight = below(4) ? uniform(0.01, 5) : 0.0; break;
-            case 2: weight = uniform(-2, 5); break;
-            default: weight = below(10) ? uniform(-1, 3) : (below(2) ? inf : nan); break;
+            case 0:
+                weight = uniform(0.01, 5);
+                break;
+            case 1:
+                weight = below(4) ? uniform(0.01, 5) : 0.0;
+                break;
+            case 2:
+                weight = uniform(-2, 5);
+                break;
+            default:
+                weight = below(10) ? uniform(-1, 3) : (below(2) ? inf : nan);
+                break;
         }
     }
     return w;
@@ -140,9 +155,15 @@ void adversarialProjections() {
     const struct {
         const char* name;
         double a;
-    } radii[] = {{"zero", 0.0},         {"minusZero", -0.0},         {"negative", -1.5},
-                 {"plusInfinity", inf}, {"minusInfinity", -inf},     {"nan", nan},
-                 {"negativeNaN", negativeNaN}, {"subnormal", tiny}, {"largest", largest},
+    } radii[] = {{"zero", 0.0},
+                 {"minusZero", -0.0},
+                 {"negative", -1.5},
+                 {"plusInfinity", inf},
+                 {"minusInfinity", -inf},
+                 {"nan", nan},
+                 {"negativeNaN", negativeNaN},
+                 {"subnormal", tiny},
+                 {"largest", largest},
                  {"tinyNormal", 1e-300}};
     for (const auto& radius : radii)
         tarvex(std::string("radius_") + radius.name, {2, 3}, {0.5, 0.25, 1, -0.5, 1.5, 3},
@@ -169,10 +190,21 @@ void adversarialProjections() {
 }
 
 void adversarialFits() {
-    const std::vector<std::vector<double>> columns = {
-        {3, 2, 1}, {1, 3, 2, 4}, {2, 2, 1}, {1, 2, 3, 4, 5, 0}, {3, 1, 3, 0.2}, {0.3, 0.1, 0.2},
-        {inf, 0}, {3, 2, nan}, {3, nan, 2, 1}, {nan, 2, 1}, {inf, 5, -inf}, {-inf, -inf, 1},
-        {tiny, 0, -tiny, subnormal}, {largest, largest, -largest}, {-0.0, 0.0, -0.0}};
+    const std::vector<std::vector<double>> columns = {{3, 2, 1},
+                                                      {1, 3, 2, 4},
+                                                      {2, 2, 1},
+                                                      {1, 2, 3, 4, 5, 0},
+                                                      {3, 1, 3, 0.2},
+                                                      {0.3, 0.1, 0.2},
+                                                      {inf, 0},
+                                                      {3, 2, nan},
+                                                      {3, nan, 2, 1},
+                                                      {nan, 2, 1},
+                                                      {inf, 5, -inf},
+                                                      {-inf, -inf, 1},
+                                                      {tiny, 0, -tiny, subnormal},
+                                                      {largest, largest, -largest},
+                                                      {-0.0, 0.0, -0.0}};
     for (size_t k = 0; k < columns.size(); ++k)
         mollun("column" + std::to_string(k), column(columns[k]), columns[k], column(columns[k]),
                std::vector<double>(columns[k].size(), 1.0));
