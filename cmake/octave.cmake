@@ -37,11 +37,18 @@ add_octave_plugin(tarvex)
 add_octave_plugin(mollun)
 
 if(BUILD_TESTING)
-  foreach(suite tarvex mollun)
+  get_property(shared_cases GLOBAL PROPERTY SHARED_CASES)
+  shared_cases_results(octave results)
+  foreach(suite tarvex mollun shared_cases)
     add_test(NAME octave_${suite}
              COMMAND ${OCTAVE_CLI} --norc --quiet --no-window-system --path ${OCTAVE_BUILD}
                      --path ${CMAKE_SOURCE_DIR}/tests/octave
                      --eval "run_suite('${CMAKE_SOURCE_DIR}/tests/octave/${suite}.tst')")
+    # Octave cannot interrupt a plug-in, so a call that never ends is caught
+    # by the suite's own limit (a suite takes well under a second).
+    set_tests_properties(octave_${suite} PROPERTIES TIMEOUT 60)
   endforeach()
+  set_tests_properties(octave_shared_cases PROPERTIES FIXTURES_SETUP shared_cases_octave
+                       ENVIRONMENT "SHARED_CASES_FILE=${shared_cases};SHARED_CASES_OUTPUT=${results}")
 endif()
 include(cmake/octave-package.cmake)

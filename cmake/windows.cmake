@@ -37,13 +37,21 @@ if(BUILD_TESTING)
   set_tests_properties(windows_wine_prefix PROPERTIES FIXTURES_SETUP wine)
   foreach(suite core_tests gateway_tests)
     add_test(NAME windows_${suite} COMMAND ${wine_run} ${WINDOWS_BUILD}/bin/${suite}.exe)
-    set_tests_properties(windows_${suite} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 600)
+    set_tests_properties(windows_${suite} PROPERTIES FIXTURES_REQUIRED wine)
+    limit_test_time(windows_${suite} slow)
   endforeach()
   foreach(plugin tarvex mollun)
     add_test(NAME windows_${plugin}_imports
              COMMAND ${CMAKE_SOURCE_DIR}/tests/check-imports ${MINGW_OBJDUMP}
                      ${WINDOWS_BUILD}/bin/${plugin}.mexw64 ${plugin})
   endforeach()
+  # The shared cases under Wine, which sees the Linux file system as drive Z:.
+  shared_cases_results(windows results)
+  add_test(NAME shared_cases_windows
+           COMMAND ${wine_run} ${WINDOWS_BUILD}/bin/gateway_tests.exe --gtest_filter=SharedCases.*)
+  set_tests_properties(shared_cases_windows PROPERTIES FIXTURES_REQUIRED wine
+                       FIXTURES_SETUP shared_cases_windows ENVIRONMENT SHARED_CASES_OUTPUT=Z:${results})
+  limit_test_time(shared_cases_windows slow)
   add_test(NAME windows_release_package
            COMMAND ${CMAKE_SOURCE_DIR}/tests/check-package ${WINDOWS_BUILD}/package
                    ${PROJECT_VERSION} win64 ${WINDOWS_BUILD}/bin .mexw64)

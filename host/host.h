@@ -31,17 +31,24 @@ struct HOST_API ArrayDeleter {
 };
 using Array = std::unique_ptr<mxArray, ArrayDeleter>;
 
-// A zero-filled numeric, logical or char array with exactly these extents
-// (any number of them, trailing ones kept), real or complex.
+// An array of any class with exactly these extents (any number of them,
+// trailing ones kept), real or complex. Numeric, logical and char arrays are
+// zero-filled. Cells, structs and function handles (make the latter 1 x 1)
+// hold no numeric elements: their mxGetData is null and their mxGetScalar 0,
+// so a plug-in that read them as numbers would fault at once.
 HOST_API Array makeArray(mxClassID classId, const std::vector<mwSize>& dims, bool complex = false);
 // A real double array holding `values` in column-major order.
 HOST_API Array makeDouble(const std::vector<mwSize>& dims, const std::vector<double>& values);
 HOST_API Array makeScalar(double value);
 // A rows x cols sparse double array holding `values` as its non-zeros.
 HOST_API Array makeSparse(mwSize rows, mwSize cols, const std::vector<double>& values);
-// A double array with these extents but no element storage (its data
-// pointer is null): for calls that must be refused before any element is read.
-HOST_API Array makeShapeOnly(const std::vector<mwSize>& dims);
+// An array with these extents, which may be huge or negative, but no element
+// storage (its data pointer is null): for calls that must be refused, or
+// touch no element, before any element is read.
+HOST_API Array makeShapeOnly(const std::vector<mwSize>& dims, mxClassID classId = mxDOUBLE_CLASS);
+// The same array marked sparse: its elements are taken as its stored
+// non-zeros, which is all that a sparse host array's buffer holds.
+HOST_API Array asSparse(Array array);
 
 // Extents as the host reports them, trailing ones beyond the second dropped.
 HOST_API std::vector<mwSize> shapeOf(const mxArray* array);

@@ -7,6 +7,8 @@
 
 namespace {
 
+// Bytes per element of a class's numeric storage; cells, structs and
+// function handles have none that a plug-in could read as numbers.
 size_t elementSize(mxClassID classId) {
     switch (classId) {
         case mxDOUBLE_CLASS:
@@ -25,9 +27,12 @@ size_t elementSize(mxClassID classId) {
         case mxUINT8_CLASS:
         case mxLOGICAL_CLASS:
             return 1;
+        case mxCELL_CLASS:
+        case mxSTRUCT_CLASS:
+        case mxFUNCTION_CLASS:
+            return 0;
         default:
-            throw std::invalid_argument(
-                "the stand-in host makes numeric, logical and char arrays only");
+            throw std::invalid_argument("the stand-in host makes no array of this class");
     }
 }
 
@@ -80,7 +85,9 @@ void* mxGetData(const mxArray* array) {
 
 const mwSize* mxGetDimensions_700(const mxArray* array) { return array->dims.data(); }
 
-// The first real element, converted to double; 0 for an empty array.
+// The first real element (of a sparse array, its first stored non-zero),
+// converted to double; 0 for an array without elements, and so for every
+// cell, struct and function handle.
 double mxGetScalar(const mxArray* array) {
     if (array->real.empty()) return 0.0;
     switch (array->classId) {
@@ -145,15 +152,19 @@ Array makeDouble(const std::vector<mwSize>& dims, const std::vector<double>& val
 Array makeScalar(double value) { return makeDouble({1, 1}, {value}); }
 
 Array makeSparse(mwSize rows, mwSize cols, const std::vector<double>& values) {
-    Array array = makeDouble({static_cast<mwSize>(values.size()), 1}, values);
+    Array array = asSparse(makeDouble({static_cast<mwSize>(values.size()), 1}, values));
     array->dims = {rows, cols};
-    array->sparse = true;
     return array;
 }
 
-Array makeShapeOnly(const std::vector<mwSize>& dims) {
-    Array array = makeArray(mxDOUBLE_CLASS, {0});
+Array makeShapeOnly(const std::vector<mwSize>& dims, mxClassID classId) {
+    Array array = makeArray(classId, {0});
     array->dims = dims;
+    return array;
+}
+
+Array asSparse(Array array) {
+    array->sparse = true;
     return array;
 }
 

@@ -22,10 +22,16 @@ TEST(IsotonicColumns, EachViewIsAddressedWithItsOwnColumnStride) {
     host::Array w = host::makeDouble({4, 3}, {1, 1, 1, 1000,  //
                                               1, 1, 1, 1000,  //
                                               1, 3, 1, 1000});
-    host::Array x = host::makeArray(mxDOUBLE_CLASS, {3, 3});
-    MatrixView<double> xView = viewOf(x);
-    isotonicColumns(xView, viewOf(y), viewOf(w));
-    EXPECT_EQ(bitsOf(host::doubles(x.get())), bitsOf({2, 2, 2, 1, 2.5, 2.5, 1.25, 1.25, 4}));
+    // x is the leading 3 x 3 block of a 6 x 3 buffer: its column stride (6)
+    // differs from its row count and from y's and w's strides, and the rows
+    // below its block must keep their 7s.
+    host::Array buffer = host::makeDouble({6, 3}, std::vector<double>(18, 7.0));
+    MatrixView<double> x = viewOf(buffer);
+    x.dims[0] = 3;
+    isotonicColumns(x, viewOf(y), viewOf(w));
+    EXPECT_EQ(bitsOf(host::doubles(buffer.get())), bitsOf({2, 2, 2, 7, 7, 7,      //
+                                                           1, 2.5, 2.5, 7, 7, 7,  //
+                                                           1.25, 1.25, 4, 7, 7, 7}));
 }
 
 TEST(IsotonicColumns, OneRowIsCopiedFromTheFirstPageAndNothingBeyondXIsWritten) {

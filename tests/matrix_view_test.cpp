@@ -139,8 +139,35 @@ INSTANTIATE_TEST_SUITE_P(
                                 [] {
                                     return host::makeArray(mxDOUBLE_CLASS, {65536, 65537, 0});
                                 },
+                                expected::tooLarge},
+                    // A host with 32-bit extents can still hand in a negative
+                    // one; its products would not overflow, so only the
+                    // extent test refuses it.
+                    RefusalCase{"NegativeExtent",
+                                [] {
+                                    return host::makeShapeOnly({3, -1});
+                                },
+                                expected::tooLarge},
+                    RefusalCase{"NegativeFourthExtent",
+                                [] {
+                                    return host::makeShapeOnly({1, 1, 1, -2147483647 - 1});
+                                },
                                 expected::tooLarge}),
     caseName<RefusalCase>);
+
+TEST(FitsInt32, TakesEveryExtentFromZeroTo2To31MinusOne) {
+    // A 32-bit host's extents can only be too small.
+    EXPECT_TRUE(fitsInt32<int32_t>(0));
+    EXPECT_TRUE(fitsInt32<int32_t>(INT32_MAX));
+    EXPECT_FALSE(fitsInt32<int32_t>(-1));
+    EXPECT_FALSE(fitsInt32<int32_t>(INT32_MIN));
+    // A 64-bit host's also too large, from 2^31 on.
+    EXPECT_TRUE(fitsInt32<int64_t>(0));
+    EXPECT_TRUE(fitsInt32<int64_t>(INT32_MAX));
+    EXPECT_FALSE(fitsInt32<int64_t>(int64_t{INT32_MAX} + 1));
+    EXPECT_FALSE(fitsInt32<int64_t>(-1));
+    EXPECT_FALSE(fitsInt32<int64_t>(INT64_MIN));
+}
 
 // Fills a view's buffer with distinct values, element k holding k.
 std::vector<double> iota(size_t count, double start) {

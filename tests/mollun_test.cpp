@@ -243,8 +243,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCall{"ColumnW", 1, {{5, 3}, {15, 1}}, mxDOUBLE_CLASS, false, sameSize},
         RefusedCall{"OneColumnW", 1, {{5, 3}, {5, 1}}, mxDOUBLE_CLASS, false, sameSize},
         RefusedCall{"ScalarW", 1, {{5, 3}, {1, 1}}, mxDOUBLE_CLASS, false, sameSize},
-        RefusedCall{"YWithoutAPage", 1, {{2, 2, 0}, {2, 2}}, mxDOUBLE_CLASS, false, noPage},
-        RefusedCall{"WWithoutAPage", 1, {{2, 2}, {2, 2, 1, 0}}, mxDOUBLE_CLASS, false, noPage}),
+        // Each of the four ways to lack a first page; the fit would read one.
+        RefusedCall{"YThirdExtentZero", 1, {{2, 2, 0}, {2, 2}}, mxDOUBLE_CLASS, false, noPage},
+        RefusedCall{"YFourthExtentZero", 1, {{2, 2, 1, 0}, {2, 2}}, mxDOUBLE_CLASS, false, noPage},
+        RefusedCall{"WThirdExtentZero", 1, {{2, 2}, {2, 2, 0}}, mxDOUBLE_CLASS, false, noPage},
+        RefusedCall{"WFourthExtentZero", 1, {{2, 2}, {2, 2, 1, 0}}, mxDOUBLE_CLASS, false, noPage}),
     caseName<RefusedCall>);
 
 TEST(Mollun, RefusesASparseWeight) {

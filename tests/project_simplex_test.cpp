@@ -58,6 +58,37 @@ INSTANTIATE_TEST_SUITE_P(
         ProjectionCase{"OneElement", {5}, 1, {1}}),
     caseName<ProjectionCase>);
 
+// Each tie decision of the passes, pinned to the bit. Taking the other side
+// of a tie changes nothing in exact arithmetic, only which entries the later
+// steps divide among; so each input is one whose steps below are all exact,
+// while the other side of its tie brings a rounded quotient into tau.
+INSTANTIATE_TEST_SUITE_P(
+    TieDecisions, Projection,
+    testing::Values(
+        // tau = -8 - 7 = -15. -1 is admitted: tau = -15 + 14/2 = -8; the reset
+        // test ties (-1 - 7 >= -8), so tau = -8 and -8 is set aside. 0 is
+        // admitted: tau = -8 + 8/2 = -4; 0 - 7 < -4, no reset. The backward
+        // pass leaves -8 (not > -4), no scan drops anything: x = y + 4.
+        ProjectionCase{"ResetTestTies", {-8, -1, 0}, 7, {0, 3, 4}},
+        // tau = 0 - 1 = -1. -1 ties with tau and is not admitted. 0 is: tau =
+        // -1 + 1/2 = -0.5, no reset; no scan drops anything: x = y + 0.5.
+        ProjectionCase{"AdmissionTies", {0, -1, 0}, 1, {0.5, 0, 0.5}},
+        // tau = -3; -2 admitted (tau -2.5), -1 admitted (tau -2.5 + 1.5/3 =
+        // -2), 2 admitted (tau -2 + 4/4 = -1) and the reset test ties (2 - 3
+        // >= -1): tau = -1 with 0, -2, -1 set aside. Backward: -1 ties with
+        // tau and stays out, -2 stays out, 0 comes back: tau = -1 + 1/2 =
+        // -0.5. No scan drops anything: x = y + 0.5 on 0 and 2.
+        ProjectionCase{"ReadmissionTies", {0, -2, -1, 2}, 3, {0.5, 0, 0, 2.5}},
+        // All admitted, no reset: tau = -12, -9.5, -7, then -7 + 8/4 = -5.
+        // The first scan drops -5, equal to tau (tau stays -5), then -7: tau
+        // = -5 + 2/2 = -4; -2 and 1 stay. The second scan drops nothing.
+        ProjectionCase{"EliminationKeepTies", {-5, -7, -2, 1}, 7, {0, 0, 2, 5}},
+        // tau = 1 - (-Inf) = +Inf; Inf is not admitted and the scan drops 1
+        // (tau = Inf + (Inf - 1)/0 = +Inf). The output pass compares Inf with
+        // tau = Inf: not greater, so +0, not Inf - Inf = NaN.
+        ProjectionCase{"OutputTiesAtInfinity", {1, inf}, -inf, {0, 0}}),
+    caseName<ProjectionCase>);
+
 // Cases whose threshold ends infinite or NaN: every element is +0.
 INSTANTIATE_TEST_SUITE_P(
     NonFinite, Projection,

@@ -2,8 +2,84 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Ends the run when one test outlasts its time limit, naming the test: a fit
+// or a pass that never ends fails in seconds instead of hanging the suite.
+class TestTimeLimit : public testing::EmptyTestEventListener {
+public:
+    explicit TestTimeLimit(int seconds) : seconds_(seconds) {}
+
+    void OnTestProgramStart(const testing::UnitTest&) override {
+        watcher_ = std::thread([this] { watch(); });
+    }
+    void OnTestProgramEnd(const testing::UnitTest&) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            finished_ = true;
+        }
+        changed_.notify_one();
+        watcher_.join();
+    }
+    void OnTestStart(const testing::TestInfo& test) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        name_ = std::string(test.test_suite_name()) + "." + test.name();
+        deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(seconds_);
+        running_ = true;
+        changed_.notify_one();
+    }
+    void OnTestEnd(const testing::TestInfo&) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        running_ = false;
+        changed_.notify_one();
+    }
+
+private:
+    void watch() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!finished_) {
+            if (!running_) {
+                changed_.wait(lock);
+            } else if (std::chrono::steady_clock::now() < deadline_) {
+                changed_.wait_until(lock, deadline_);
+            } else {
+                std::fprintf(stderr, "%s did not end within %d s\n", name_.c_str(), seconds_);
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+        }
+    }
+
+    const int seconds_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::thread watcher_;
+    std::string name_;
+    std::chrono::steady_clock::time_point deadline_;
+    bool running_ = false;
+    bool finished_ = false;
+};
+
+// The limit comes from TEST_TIMEOUT_SECONDS, which ctest sets for each suite
+// (longer under valgrind and Wine); without it no test is timed.
+const bool timeLimitInstalled = [] {
+    const char* setting = std::getenv("TEST_TIMEOUT_SECONDS");
+    const int seconds = setting ? std::atoi(setting) : 0;
+    if (seconds <= 0) return false;
+    testing::UnitTest::GetInstance()->listeners().Append(new TestTimeLimit(seconds));
+    return true;
+}();
+
+}  // namespace
 
 std::string bindMessage(MatrixView<double>& view, const mxArray* array) {
     try {

@@ -70,6 +70,8 @@
 %!error <^mollun: Inputs must have the same size$> x = mollun (ones (5, 3), ones (5, 1))
 %!error <^mollun: Inputs must have the same size$> x = mollun (ones (5, 3), 1)
 %!error <^mollun: Inputs with a third or fourth dimension of 0 have no data to fit$> x = mollun (ones (2, 2, 0), ones (2, 2))
+%!error <^mollun: Inputs with a third or fourth dimension of 0 have no data to fit$> x = mollun (ones (2, 2, 1, 0), ones (2, 2))
+%!error <^mollun: Inputs with a third or fourth dimension of 0 have no data to fit$> x = mollun (ones (2, 2), ones (2, 2, 0))
 %!error <^mollun: Inputs with a third or fourth dimension of 0 have no data to fit$> x = mollun (ones (2, 2), ones (2, 2, 1, 0))
 
 ## The help file beside the plug-in answers "help mollun".

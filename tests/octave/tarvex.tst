@@ -65,6 +65,8 @@
 %!error <^tarvex: The template type does not match the matrix typed$> x = tarvex (true (1, 2), 1)
 %!error <^tarvex: The array cannot have more than 4 dimensions$> x = tarvex (ones (2, 1, 1, 1, 2), 1)
 %!error <^tarvex: Sparse arrays are not supported$> x = tarvex (sparse ([1 0; 0 2]), 1)
+## Octave's extents are 64-bit: 2^31 - 1 is the largest that a view takes.
+%!assert (size (tarvex (zeros (0, 2147483647), 1)), [0 2147483647])
 %!error <^tarvex: The array dimensions exceed the supported size$> x = tarvex (zeros (0, 2^31), 1)
 %!error <^tarvex: The array dimensions exceed the supported size$> x = tarvex (zeros (2^16, 2^16, 0), 1)
 
