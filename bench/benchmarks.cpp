@@ -27,6 +27,12 @@ std::vector<RatioRow>& tableRows() {
     return rows;
 }
 
+// Said under the table: what was left out, and why.
+std::vector<std::string>& tableNotes() {
+    static std::vector<std::string> notes;
+    return notes;
+}
+
 std::string powerOfTen(size_t n) {
     int exponent = 0;
     for (size_t k = n; k > 1 && k % 10 == 0; k /= 10) ++exponent;
@@ -77,6 +83,8 @@ std::vector<double>& outputBuffer(size_t n) {
 
 void registerProjection() {
     const size_t sizes[] = {1000, 100000, 1000000, 10000000};
+    tableNotes().push_back("The sort-based projection is measured up to n = 10^6 (at 10^7 it takes "
+                           "about a second a call).");
     for (size_t n : sizes) {
         const std::string size = powerOfTen(n);
         const auto count = static_cast<uint32_t>(n);
@@ -233,6 +241,11 @@ void registerFit() {
                             {100000, 1, "10^5"},     {1000000, 1, "10^6"},
                             {1000, 1000, "1000x1000"}};
     for (const FitInput& input : fitInputs) {
+        if (input.straightforwardRows < shapes[3].rows)
+            tableNotes().push_back("The straightforward fit of " + std::string(input.label) +
+                                   " is measured up to m = " + powerOfTen(input.straightforwardRows) +
+                                   (input.straightforwardMatrix ? "" : " and not on the matrix") +
+                                   ": it takes seconds a call beyond.");
         for (const Shape& shape : shapes) {
             const FitInput* in = &input;
             const int32_t rows = shape.rows, columns = shape.columns;
@@ -321,15 +334,16 @@ void registerGateways() {
                 benchmark::ClobberMemory();
             }
         });
+        // Sorted data, on which the fit is one pass: the call's own cost shows.
         registerTimed(mollunCall, [n](benchmark::State& state) {
-            const FitArrays& data = fitData(fitInputs[0], 1000, 1);
+            const FitArrays& data = fitData(fitInputs[3], 1000, 1);
             const host::Array y = host::makeDouble({n, 1}, {data.y.begin(), data.y.begin() + n});
             const host::Array w = host::makeDouble({n, 1}, {data.w.begin(), data.w.begin() + n});
             const host::Plugin& mollun = plugin("mollun");
             for (auto _ : state) benchmark::DoNotOptimize(mollun.call(1, {y.get(), w.get()}));
         });
         registerTimed(mollunCore, [n](benchmark::State& state) {
-            FitArrays a = fitData(fitInputs[0], 1000, 1);
+            FitArrays a = fitData(fitInputs[3], 1000, 1);
             a.rows = static_cast<int32_t>(n);
             MatrixView<double> x = a.view(a.x);
             const MatrixView<double> y = a.view(a.y), w = a.view(a.w);
@@ -354,10 +368,12 @@ int main(int argc, char** argv) {
     registerGateways();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    MedianCollector medians;
+    MedianCollector medians(benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&medians);
     std::cout << "\nRatios of median CPU times per call, measured side by side in this run:\n\n";
     printRatioTable(std::cout, tableRows(), medians);
+    std::cout << '\n';
+    for (const std::string& note : tableNotes()) std::cout << note << '\n';
     benchmark::Shutdown();
     return 0;
 }

@@ -21,6 +21,7 @@ struct RatioRow {
 // median CPU time per iteration.
 class MedianCollector : public benchmark::ConsoleReporter {
 public:
+    using ConsoleReporter::ConsoleReporter;
     void ReportRuns(const std::vector<Run>& runs) override;
     // The median of benchmark `name`, or a negative value if it did not run.
     double median(const std::string& name) const;

@@ -8,6 +8,7 @@
 // the stack; blocks grow with n so that at most `maxBlocks` cover it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 class AdmittedBlocks {
@@ -19,6 +20,8 @@ public:
     explicit AdmittedBlocks(uint32_t n) {
         while ((uint64_t{n} >> shift_) > maxBlocks) ++shift_;
         blockCount_ = static_cast<uint32_t>((uint64_t{n} + blockSize() - 1) >> shift_);
+        // Only the words in use are cleared: a short vector needs one.
+        std::fill(words_, words_ + blockCount_ / 64 + 1, uint64_t{0});
     }
 
     void markElement(uint32_t i) {
@@ -31,7 +34,7 @@ public:
     uint32_t blockSize() const { return uint32_t{1} << shift_; }
 
 private:
-    uint64_t words_[maxBlocks / 64 + 1] = {};
+    uint64_t words_[maxBlocks / 64 + 1];
     int shift_ = minShift;  // each block holds 2^shift_ elements
     uint32_t blockCount_ = 0;
 };

@@ -135,7 +135,7 @@ TEST(ProjectionDifferential, EveryLengthUpToAFewThousand) {
 }
 
 // Large inputs, where the output skips blocks with no admitted element
-// and, from 2^21 elements on, is streamed past the cache.
+// and, from 2^20 elements on, is streamed past the cache.
 TEST(ProjectionDifferential, LargeInputs) {
     struct Large {
         const char* distribution;
@@ -143,7 +143,7 @@ TEST(ProjectionDifferential, LargeInputs) {
     };
     const Large cases[] = {{"Gaussian", 100000},        {"Uniform", 100000},
                            {"SortedAscending", 100000}, {"Gaussian", 1000000},
-                           {"Uniform", 1000000},        {"Gaussian", (1u << 21) + 3}};
+                           {"Uniform", 1000000},        {"Gaussian", (1u << 20) + 3}};
     Random random(12);
     for (const Large& c : cases) {
         const Distribution& d = *std::find_if(
