@@ -62,12 +62,9 @@ double forwardPass(const double* y, uint32_t n, double a, ScratchList& s,
     };
 
     uint32_t i = 1;
-    for (; n - i >= laneGroup; i += laneGroup) {
-        const unsigned mask = lanes::greaterMask(y + i, tau);
-        if (mask == 0) continue;
-        for (int k = 0; k < laneGroup; ++k)
-            if ((mask >> k) & 1) visit(i + k);
-    }
+    for (; n - i >= laneGroup; i += laneGroup)
+        if (lanes::anyGreater(y + i, tau))
+            for (uint32_t k = 0; k < laneGroup; ++k) visit(i + k);
     for (; i < n; ++i) visit(i);
 
     s.count = count;
@@ -104,8 +101,7 @@ double eliminate(ScratchList& s, double tau) {
         int32_t kept = 0;
         for (int32_t k = 0; k < scanned;) {
             const int32_t end = std::min(k + laneGroup, scanned);
-            if (end - k == laneGroup &&
-                lanes::greaterMask(entries + k, tau) == (1u << laneGroup) - 1) {
+            if (end - k == laneGroup && lanes::allGreater(entries + k, tau)) {
                 // Ascending copy: the destination never lies after the source.
                 for (; k < end; ++k) entries[kept++] = entries[k];
                 continue;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,17 +16,24 @@
 #include <emmintrin.h>
 #endif
 
-// How many elements greaterMask looks at in one call.
-inline constexpr int laneGroup = 8;
+// How many elements anyGreater and allGreater look at in one call.
+inline constexpr int laneGroup = 16;
 
 namespace portable_lanes {
 
-// Bit k is set where y[k] > tau, for k = 0 ... 7; a NaN on either side
-// clears the bit.
-inline unsigned greaterMask(const double* y, double tau) {
-    unsigned mask = 0;
-    for (int k = 0; k < laneGroup; ++k) mask |= static_cast<unsigned>(y[k] > tau) << k;
-    return mask;
+// Whether y[k] > tau for some k below laneGroup; a comparison with a NaN on
+// either side is false.
+inline bool anyGreater(const double* y, double tau) {
+    bool any = false;
+    for (int k = 0; k < laneGroup; ++k) any |= y[k] > tau;
+    return any;
+}
+
+// Whether y[k] > tau for every k below laneGroup.
+inline bool allGreater(const double* y, double tau) {
+    bool all = true;
+    for (int k = 0; k < laneGroup; ++k) all &= y[k] > tau;
+    return all;
 }
 
 // x[i] = y[i] - tau where y[i] > tau, and +0 where not (also for a NaN), for
@@ -49,16 +57,25 @@ inline void finishStreaming() {}
 #if SIMPLEX_LANES_SSE2
 namespace sse2_lanes {
 
-inline unsigned greaterMask(const double* y, double tau) {
+// Some element is above tau exactly when the largest one is: one compare for
+// the group. _mm_max_pd(v, m) gives m when v is NaN, so with m never NaN
+// (it starts at -Inf) NaN elements drop out, as they never compare greater.
+inline bool anyGreater(const double* y, double tau) {
+    const __m128d lowest = _mm_set1_pd(-HUGE_VAL);
+    __m128d a = _mm_max_pd(_mm_loadu_pd(y), lowest);
+    __m128d b = _mm_max_pd(_mm_loadu_pd(y + 8), lowest);
+    for (int k = 2; k < 8; k += 2) {
+        a = _mm_max_pd(_mm_loadu_pd(y + k), a);
+        b = _mm_max_pd(_mm_loadu_pd(y + 8 + k), b);
+    }
+    return _mm_movemask_pd(_mm_cmpgt_pd(_mm_max_pd(a, b), _mm_set1_pd(tau))) != 0;
+}
+
+inline bool allGreater(const double* y, double tau) {
     const __m128d t = _mm_set1_pd(tau);
-    const __m128d g0 = _mm_cmpgt_pd(_mm_loadu_pd(y), t);
-    const __m128d g1 = _mm_cmpgt_pd(_mm_loadu_pd(y + 2), t);
-    const __m128d g2 = _mm_cmpgt_pd(_mm_loadu_pd(y + 4), t);
-    const __m128d g3 = _mm_cmpgt_pd(_mm_loadu_pd(y + 6), t);
-    // Most groups have no element above tau: one test settles them.
-    if (_mm_movemask_pd(_mm_or_pd(_mm_or_pd(g0, g1), _mm_or_pd(g2, g3))) == 0) return 0;
-    return static_cast<unsigned>(_mm_movemask_pd(g0) | _mm_movemask_pd(g1) << 2 |
-                                 _mm_movemask_pd(g2) << 4 | _mm_movemask_pd(g3) << 6);
+    __m128d all = _mm_cmpgt_pd(_mm_loadu_pd(y), t);
+    for (int k = 2; k < laneGroup; k += 2) all = _mm_and_pd(all, _mm_cmpgt_pd(_mm_loadu_pd(y + k), t));
+    return _mm_movemask_pd(all) == 3;
 }
 
 // The compare gives all ones where y > tau and all zeros where not (NaN

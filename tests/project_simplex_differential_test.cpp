@@ -191,14 +191,37 @@ std::vector<double> mixedValues(size_t n, Random& random) {
     return y;
 }
 
-TEST(ProjectionLanes, GreaterMaskIsTheSameInBothSets) {
+TEST(ProjectionLanes, GroupTestsAreTheSameInBothSets) {
     Random random(14);
     for (double tau : {nan, -inf, inf, 0.0, -0.0, 1.0, 1.5, denormMin}) {
-        for (int trial = 0; trial < 200; ++trial) {
+        for (int trial = 0; trial < 300; ++trial) {
             const std::vector<double> y = mixedValues(laneGroup, random);
             SCOPED_TRACE("tau=" + std::to_string(tau) + " trial " + std::to_string(trial));
-            EXPECT_EQ(sse2_lanes::greaterMask(y.data(), tau),
-                      portable_lanes::greaterMask(y.data(), tau));
+            EXPECT_EQ(sse2_lanes::anyGreater(y.data(), tau), portable_lanes::anyGreater(y.data(), tau));
+            EXPECT_EQ(sse2_lanes::allGreater(y.data(), tau), portable_lanes::allGreater(y.data(), tau));
+        }
+    }
+}
+
+// One element above tau is found wherever it is and wherever a NaN is
+// beside it; with everything above tau, one NaN or one element at tau
+// anywhere makes the group not all greater.
+TEST(ProjectionLanes, GroupTestsSeeEveryPosition) {
+    for (int above = 0; above < laneGroup; ++above) {
+        for (int other = 0; other < laneGroup; ++other) {
+            SCOPED_TRACE("above tau at " + std::to_string(above) + ", other at " +
+                         std::to_string(other));
+            std::vector<double> y(laneGroup, -1.0);
+            y[other] = nan;
+            y[above] = 2.0;
+            EXPECT_EQ(sse2_lanes::anyGreater(y.data(), 1.0), true);
+            y[above] = 1.0;
+            EXPECT_EQ(sse2_lanes::anyGreater(y.data(), 1.0), false);
+
+            std::vector<double> high(laneGroup, 3.0);
+            EXPECT_EQ(sse2_lanes::allGreater(high.data(), 1.0), true);
+            high[other] = other == above ? 1.0 : nan;
+            EXPECT_EQ(sse2_lanes::allGreater(high.data(), 1.0), false);
         }
     }
 }
