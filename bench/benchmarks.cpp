@@ -373,7 +373,7 @@ int main(int argc, char** argv) {
     std::cout << "\nRatios of median CPU times per call, measured side by side in this run:\n\n";
     printRatioTable(std::cout, tableRows(), medians);
     std::cout << '\n';
-    for (const std::string& note : tableNotes()) std::cout << note << '\n';
+    for (const std::string& note : tableNotes()) std::cout << "- " << note << '\n';
     benchmark::Shutdown();
     return 0;
 }
