@@ -194,6 +194,11 @@ const FitInput fitInputs[] = {
      100000, true},
 };
 
+const FitInput& fitInput(const std::string& key) {
+    return *std::find_if(std::begin(fitInputs), std::end(fitInputs),
+                         [&](const FitInput& input) { return input.key == key; });
+}
+
 // The arrays of one fit: data, weights and result, rows x columns.
 struct FitArrays {
     int32_t rows, columns;
@@ -336,14 +341,14 @@ void registerGateways() {
         });
         // Sorted data, on which the fit is one pass: the call's own cost shows.
         registerTimed(mollunCall, [n](benchmark::State& state) {
-            const FitArrays& data = fitData(fitInputs[3], 1000, 1);
+            const FitArrays& data = fitData(fitInput("sorted"), 1000, 1);
             const host::Array y = host::makeDouble({n, 1}, {data.y.begin(), data.y.begin() + n});
             const host::Array w = host::makeDouble({n, 1}, {data.w.begin(), data.w.begin() + n});
             const host::Plugin& mollun = plugin("mollun");
             for (auto _ : state) benchmark::DoNotOptimize(mollun.call(1, {y.get(), w.get()}));
         });
         registerTimed(mollunCore, [n](benchmark::State& state) {
-            FitArrays a = fitData(fitInputs[3], 1000, 1);
+            FitArrays a = fitData(fitInput("sorted"), 1000, 1);
             a.rows = static_cast<int32_t>(n);
             MatrixView<double> x = a.view(a.x);
             const MatrixView<double> y = a.view(a.y), w = a.view(a.w);
