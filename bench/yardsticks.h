@@ -1,0 +1,23 @@
+// What the cores are measured against: the two textbook ways of doing the
+// same jobs, written here as a user would write them. Neither matches the
+// cores' bits; they are the speed yardsticks.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The projection onto the simplex of radius a by sorting: the threshold is
+// found from the sorted values and their running sums. `sorted` is scratch.
+void sortedProjection(const double* y, double* x, uint32_t n, double a, std::vector<double>& sorted);
+
+// The weighted isotonic fit of one column in one pass, with a stack of
+// pooled blocks that keep their totals: linear time.
+class StackPava {
+public:
+    explicit StackPava(int32_t rows);
+    void fit(const double* y, const double* w, double* x, int32_t rows);
+
+private:
+    std::vector<double> mean_, weight_, weighted_;
+    std::vector<int32_t> end_;
+};
