@@ -73,9 +73,11 @@ int32_t runStart(const double* v, int32_t top, int32_t s) {
 }
 
 // Replaces rows first ... last by their weighted mean; returns whether the
-// mean is a number (a NaN run is never revisited).
-bool replaceRun(double* v, const double* w, int32_t first, int32_t last) {
-    const RunTotals totals = sumRun(v, w, first, last);
+// mean is a number (a NaN run is never revisited). Rows equalFirst ...
+// equalLast, if any, are known to hold one value.
+bool replaceRun(double* v, const double* w, int32_t first, int32_t last, int32_t equalFirst = 1,
+                int32_t equalLast = 0) {
+    const RunTotals totals = sumRun(v, w, first, last, equalFirst, equalLast);
     const double mean = totals.weighted / totals.weight;
     std::fill(v + first, v + last + 1, mean);
     return mean == mean;
@@ -104,7 +106,8 @@ void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& re
         const int32_t s = runStart(v, done + 1, replaced.first(k));
         const int32_t e = runEnd(v, m, replaced.last(k));
         done = e;
-        if (v[s] != v[e] && replaceRun(v, w, s, e)) replaced.set(kept++, s, e);
+        if (v[s] != v[e] && replaceRun(v, w, s, e, replaced.first(k), replaced.last(k)))
+            replaced.set(kept++, s, e);
     }
     replaced.truncate(kept);
 }

@@ -8,10 +8,25 @@
 namespace {
 
 // Stretches shorter than this are summed row by row: two dependent
-// additions per row cost less than the closed form's set-up.
-constexpr int32_t kClosedFormLength = 16;
+// additions per row cost less than the closed form's steps across the
+// binades of the totals.
+constexpr int32_t kClosedFormLength = 64;
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Whether weights first ... last all have the same bits (one sweep without
+// an early exit, which the compiler vectorises).
+bool sameWeights(const double* w, int32_t first, int32_t last) {
+    uint64_t common;
+    std::memcpy(&common, w + first, sizeof common);
+    uint64_t differ = 0;
+    for (int32_t i = first + 1; i <= last; ++i) {
+        uint64_t bits;
+        std::memcpy(&bits, w + i, sizeof bits);
+        differ |= bits ^ common;
+    }
+    return differ == 0;
+}
 
 // Sums rows first ... last one by one, holding each total at the first NaN
 // it meets. The plain form adds each row to the total held as the first
@@ -39,18 +54,22 @@ void addRows(RunTotals& totals, const double* v, const double* w, int32_t first,
 
 }  // namespace
 
-RunTotals sumRun(const double* v, const double* w, int32_t first, int32_t last) {
+RunTotals sumRun(const double* v, const double* w, int32_t first, int32_t last,
+                 int32_t equalFirst, int32_t equalLast) {
     RunTotals totals;
+    // Most runs are short: summed in one tight loop.
+    if (last - first < kClosedFormLength) {
+        addRows(totals, v, w, first, last);
+        if (std::isnan(totals.weight) || std::isnan(totals.weighted))
+            return sumRowsHoldingNaN(v, w, first, last);
+        return totals;
+    }
+    // A long run is walked stretch by stretch of equal values.
     for (int32_t i = first; i <= last;) {
-        // One probe tells whether a stretch of equal values can be long enough.
-        if (last - i < kClosedFormLength - 1 || !sameBits(v[i + kClosedFormLength - 1], v[i])) {
-            addRows(totals, v, w, i, i);
-            ++i;
-            continue;
-        }
         int32_t end = i + 1;
-        while (end <= last && sameBits(v[end], v[i]) && sameBits(w[end], w[i])) ++end;
-        if (end - i >= kClosedFormLength) {
+        if (i == equalFirst) end = equalLast + 1;  // known to hold one value
+        while (end <= last && sameBits(v[end], v[i])) ++end;
+        if (end - i >= kClosedFormLength && sameWeights(w, i, end - 1)) {
             const double product = w[i] * v[i];
             totals.weight = addRepeatedly(totals.weight, w[i], end - i);
             totals.weighted = addRepeatedly(totals.weighted, product, end - i);
