@@ -64,8 +64,17 @@ RunTotals sumRun(const double* v, const double* w, int32_t first, int32_t last,
             return sumRowsHoldingNaN(v, w, first, last);
         return totals;
     }
-    // A long run is walked stretch by stretch of equal values.
+    // A long run: rows are added one by one until a row that may begin a
+    // long stretch of equal values (the row T - 1 below holds its value too).
     for (int32_t i = first; i <= last;) {
+        if (i != equalFirst &&
+            (last - i < kClosedFormLength - 1 || !sameBits(v[i + kClosedFormLength - 1], v[i]))) {
+            totals.weight = totals.weight + w[i];
+            const double product = w[i] * v[i];
+            totals.weighted = totals.weighted + product;
+            ++i;
+            continue;
+        }
         int32_t end = i + 1;
         if (i == equalFirst) end = equalLast + 1;  // known to hold one value
         while (end <= last && sameBits(v[end], v[i])) ++end;
