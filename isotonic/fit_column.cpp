@@ -1,6 +1,8 @@
 #include "fit_column.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "run_totals.h"
 
@@ -20,45 +22,47 @@
 
 namespace {
 
-// The runs one pass replaced by a mean other than NaN, in row order, held
-// on the stack. When a pass replaces more runs than fit, the list only
-// records that it overflowed, and the next pass scans the whole column.
+// A run that one pass replaced by a mean other than NaN.
+struct ReplacedRun {
+    int32_t first;
+    int32_t last;
+    bool equalWeights;  // whether all its weights have the bits of w[first]
+};
+
+// The runs one pass replaced, in row order, held on the stack. When a pass
+// replaces more runs than fit, the list only records that it overflowed,
+// and the next pass scans the whole column.
 class ReplacedRuns {
 public:
-    static constexpr int32_t kCapacity = 1024;
+    static constexpr int32_t kCapacity = 4096;
 
     void clear() {
         count_ = 0;
         overflowed_ = false;
     }
-    void add(int32_t first, int32_t last) {
+    void add(const ReplacedRun& run) {
         if (count_ == kCapacity) {
             overflowed_ = true;
             return;
         }
-        first_[count_] = first;
-        last_[count_] = last;
-        ++count_;
+        runs_[count_++] = run;
     }
     bool overflowed() const { return overflowed_; }
     bool empty() const { return count_ == 0 && !overflowed_; }
     int32_t count() const { return count_; }
-    int32_t first(int32_t k) const { return first_[k]; }
-    int32_t last(int32_t k) const { return last_[k]; }
-    // Keeps the first `count` entries (the list is rewritten in place while
-    // it is read: a pass adds at most one run for each run it reads).
+    const ReplacedRun& operator[](int32_t k) const { return runs_[k]; }
+    // The list is rewritten in place while it is read: a pass writes at most
+    // one run for the runs it has read, at an index it has read already.
+    void set(int32_t k, const ReplacedRun& run) { runs_[k] = run; }
     void truncate(int32_t count) { count_ = count; }
-    void set(int32_t k, int32_t first, int32_t last) {
-        first_[k] = first;
-        last_[k] = last;
-    }
 
 private:
-    int32_t first_[kCapacity];
-    int32_t last_[kCapacity];
+    ReplacedRun runs_[kCapacity];
     int32_t count_ = 0;
     bool overflowed_ = false;
 };
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The last row of the run that continues down from row e.
 int32_t runEnd(const double* v, int32_t m, int32_t e) {
@@ -72,42 +76,85 @@ int32_t runStart(const double* v, int32_t top, int32_t s) {
     return s;
 }
 
-// Replaces rows first ... last by their weighted mean; returns whether the
-// mean is a number (a NaN run is never revisited). Rows equalFirst ...
-// equalLast, if any, are known to hold one value.
-bool replaceRun(double* v, const double* w, int32_t first, int32_t last, int32_t equalFirst = 1,
-                int32_t equalLast = 0) {
-    const RunTotals totals = sumRun(v, w, first, last, equalFirst, equalLast);
-    const double mean = totals.weighted / totals.weight;
-    std::fill(v + first, v + last + 1, mean);
-    return mean == mean;
+// Writes the value of each of runs[from] ... runs[to - 1] into its interior.
+void fillInteriors(double* v, const ReplacedRuns& runs, int32_t from, int32_t to) {
+    for (int32_t k = from; k < to; ++k) std::fill(v + runs[k].first + 1, v + runs[k].last, v[runs[k].first]);
 }
 
-// One pass over the whole column; `replaced` receives the runs it replaced.
+// One pass over the whole column, every row current before and after it;
+// `replaced` receives the runs it replaced.
 void scanWholeColumn(double* v, const double* w, int32_t m, ReplacedRuns& replaced) {
     replaced.clear();
     for (int32_t s = 0; s < m - 1;) {
         const int32_t e = runEnd(v, m, s);
-        if (e > s && v[s] != v[e] && replaceRun(v, w, s, e)) replaced.add(s, e);
+        if (e > s && v[s] != v[e]) {
+            RunTotals totals;
+            addRows(totals, v, w, s, e);
+            totals = withPlainNaN(totals, v, w, s, e);
+            const double mean = totals.weighted / totals.weight;
+            std::fill(v + s, v + e + 1, mean);
+            if (mean == mean) replaced.add({s, e, sameWeights(w, s, e)});
+        }
         s = e + 1;
     }
 }
 
 // One pass over the runs that hold a run the last pass replaced; the list
 // is rewritten with the runs this pass replaces.
+//
+// A listed run holds its current value in its first and last rows only;
+// its interior is written when it leaves the list. Each run of this pass
+// is a chain of stretches that each hold one value: the listed runs, and
+// between and around them rows the last pass left alone, which lie inside
+// one run that it found with equal ends. So a run is widened over listed
+// runs in one step each and summed stretch by stretch, and never looks
+// inside a listed run.
 void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& replaced) {
     const int32_t count = replaced.count();
     int32_t kept = 0;
     int32_t done = -1;  // the last row of this pass's latest run
-    for (int32_t k = 0; k < count; ++k) {
-        if (replaced.last(k) <= done) continue;  // already inside that run
+    for (int32_t k = 0; k < count;) {
         // Rows above `done` still hold the values this pass began with, and
         // the run that ended at `done` ended at a decrease of those values.
-        const int32_t s = runStart(v, done + 1, replaced.first(k));
-        const int32_t e = runEnd(v, m, replaced.last(k));
+        const int32_t s = runStart(v, done + 1, replaced[k].first);
+        int32_t e = replaced[k].last;
+        int32_t next = k + 1;  // the first listed run below this run
+        while (e < m - 1 && v[e] >= v[e + 1]) {
+            ++e;
+            if (next < count && e == replaced[next].first) e = replaced[next++].last;
+        }
         done = e;
-        if (v[s] != v[e] && replaceRun(v, w, s, e, replaced.first(k), replaced.last(k)))
-            replaced.set(kept++, s, e);
+        if (v[s] == v[e]) {  // left alone: its listed runs leave the list
+            fillInteriors(v, replaced, k, next);
+            k = next;
+            continue;
+        }
+        RunTotals totals;
+        bool equalWeights = true;
+        int32_t row = s;  // the first row not yet added
+        auto addStretch = [&](int32_t first, int32_t last, bool knownEqual) {
+            const bool equal = addEqualRows(totals, v[first], w, first, last, knownEqual);
+            equalWeights = equalWeights && equal && sameBits(w[first], w[s]);
+        };
+        for (int32_t r = k; r < next; ++r) {
+            if (row < replaced[r].first) addStretch(row, replaced[r].first - 1, false);
+            addStretch(replaced[r].first, replaced[r].last, replaced[r].equalWeights);
+            row = replaced[r].last + 1;
+        }
+        if (row <= e) addStretch(row, e, false);
+        if (std::isnan(totals.weight) || std::isnan(totals.weighted)) {
+            fillInteriors(v, replaced, k, next);
+            totals = withPlainNaN(totals, v, w, s, e);
+        }
+        const double mean = totals.weighted / totals.weight;
+        if (mean == mean) {
+            v[s] = mean;
+            v[e] = mean;
+            replaced.set(kept++, {s, e, equalWeights});
+        } else {
+            std::fill(v + s, v + e + 1, mean);
+        }
+        k = next;
     }
     replaced.truncate(kept);
 }
@@ -115,6 +162,8 @@ void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& re
 }  // namespace
 
 void fitColumn(double* v, const double* w, int32_t m) {
+    // Whole-column passes until one replaces few enough runs to list; from
+    // then on each pass lists no more runs than the one before.
     ReplacedRuns replaced;
     scanWholeColumn(v, w, m, replaced);
     while (!replaced.empty()) {

@@ -7,15 +7,99 @@
 
 namespace {
 
-// Stretches shorter than this are summed row by row: two dependent
-// additions per row cost less than the closed form's steps across the
-// binades of the totals.
-constexpr int32_t kClosedFormLength = 64;
+// A stretch of equal rows at least this long is added in closed form when
+// its weights are equal too: below it, two dependent additions per row cost
+// less than the closed form's steps across the binades of the totals. A
+// stretch still to be found by looking at the values must be longer to pay
+// for the looking.
+constexpr int32_t kKnownStretchLength = 16;
+constexpr int32_t kFoundStretchLength = 64;
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Whether weights first ... last all have the same bits (one sweep without
-// an early exit, which the compiler vectorises).
+// Adds rows first ... last one by one.
+void addEachRow(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
+    double weight = totals.weight, weighted = totals.weighted;
+    for (int32_t i = first; i <= last; ++i) {
+        weight = weight + w[i];
+        const double product = w[i] * v[i];
+        weighted = weighted + product;
+    }
+    totals.weight = weight;
+    totals.weighted = weighted;
+}
+
+// Adds rows first ... last, which all hold `value` and whose weights all
+// have the bits of w[first], in closed form.
+void addInClosedForm(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
+    const double product = w[first] * value;
+    totals.weight = addRepeatedly(totals.weight, w[first], last - first + 1);
+    totals.weighted = addRepeatedly(totals.weighted, product, last - first + 1);
+}
+
+// Adds rows first ... last, which all hold `value`, one by one; returns
+// whether all their weights have the bits of w[first].
+bool addEachRowOf(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
+    double weight = totals.weight, weighted = totals.weighted;
+    uint64_t common;
+    std::memcpy(&common, w + first, sizeof common);
+    uint64_t differ = 0;
+    for (int32_t i = first; i <= last; ++i) {
+        weight = weight + w[i];
+        const double product = w[i] * value;
+        weighted = weighted + product;
+        uint64_t bits;
+        std::memcpy(&bits, w + i, sizeof bits);
+        differ |= bits ^ common;
+    }
+    totals.weight = weight;
+    totals.weighted = weighted;
+    return differ == 0;
+}
+
+}  // namespace
+
+void addRows(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
+    // Rows are added one by one up to a row that may begin a long stretch
+    // of equal values (the row kFoundStretchLength - 1 below holds its
+    // value too). The totals are held in locals there: through the
+    // reference they would go to memory and back on every row.
+    for (int32_t i = first; i <= last;) {
+        double weight = totals.weight, weighted = totals.weighted;
+        for (; i <= last && (last - i < kFoundStretchLength - 1 ||
+                             !sameBits(v[i + kFoundStretchLength - 1], v[i]));
+             ++i) {
+            weight = weight + w[i];
+            const double product = w[i] * v[i];
+            weighted = weighted + product;
+        }
+        totals.weight = weight;
+        totals.weighted = weighted;
+        if (i > last) break;
+        int32_t end = i + 1;
+        while (end <= last && sameBits(v[end], v[i])) ++end;
+        if (end - i >= kFoundStretchLength && sameWeights(w, i, end - 1)) {
+            addInClosedForm(totals, v[i], w, i, end - 1);
+        } else {
+            addEachRow(totals, v, w, i, end - 1);
+        }
+        i = end;
+    }
+}
+
+bool addEqualRows(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
+                  bool knownEqual) {
+    if (last - first + 1 < kKnownStretchLength) return addEachRowOf(totals, value, w, first, last);
+    if (!knownEqual && !sameWeights(w, first, last)) {
+        addEachRowOf(totals, value, w, first, last);
+        return false;
+    }
+    addInClosedForm(totals, value, w, first, last);
+    return true;
+}
+
+// Whether weights first ... last all have the same bits (one sweep without an
+// early exit, which the compiler vectorises).
 bool sameWeights(const double* w, int32_t first, int32_t last) {
     uint64_t common;
     std::memcpy(&common, w + first, sizeof common);
@@ -28,66 +112,16 @@ bool sameWeights(const double* w, int32_t first, int32_t last) {
     return differ == 0;
 }
 
-// Sums rows first ... last one by one, holding each total at the first NaN
-// it meets. The plain form adds each row to the total held as the first
-// operand, and a sum of two NaNs is its first operand's NaN; the compiler
-// may order the operands of this form's own additions either way, so a run
-// whose totals come out NaN is summed again here with that rule spelt out.
-RunTotals sumRowsHoldingNaN(const double* v, const double* w, int32_t first, int32_t last) {
-    RunTotals totals;
+RunTotals withPlainNaN(const RunTotals& totals, const double* v, const double* w, int32_t first,
+                       int32_t last) {
+    if (!std::isnan(totals.weight) && !std::isnan(totals.weighted)) return totals;
+    // The plain form adds each row to the total held as the first operand,
+    // and a sum of two NaNs is its first operand's NaN.
+    RunTotals plain;
     for (int32_t i = first; i <= last; ++i) {
-        if (!std::isnan(totals.weight)) totals.weight = totals.weight + w[i];
+        if (!std::isnan(plain.weight)) plain.weight = plain.weight + w[i];
         const double product = w[i] * v[i];
-        if (!std::isnan(totals.weighted)) totals.weighted = totals.weighted + product;
+        if (!std::isnan(plain.weighted)) plain.weighted = plain.weighted + product;
     }
-    return totals;
-}
-
-// Adds rows first ... last one by one.
-void addRows(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
-    for (int32_t i = first; i <= last; ++i) {
-        totals.weight = totals.weight + w[i];
-        const double product = w[i] * v[i];
-        totals.weighted = totals.weighted + product;
-    }
-}
-
-}  // namespace
-
-RunTotals sumRun(const double* v, const double* w, int32_t first, int32_t last,
-                 int32_t equalFirst, int32_t equalLast) {
-    RunTotals totals;
-    // Most runs are short: summed in one tight loop.
-    if (last - first < kClosedFormLength) {
-        addRows(totals, v, w, first, last);
-        if (std::isnan(totals.weight) || std::isnan(totals.weighted))
-            return sumRowsHoldingNaN(v, w, first, last);
-        return totals;
-    }
-    // A long run: rows are added one by one until a row that may begin a
-    // long stretch of equal values (the row T - 1 below holds its value too).
-    for (int32_t i = first; i <= last;) {
-        if (i != equalFirst &&
-            (last - i < kClosedFormLength - 1 || !sameBits(v[i + kClosedFormLength - 1], v[i]))) {
-            totals.weight = totals.weight + w[i];
-            const double product = w[i] * v[i];
-            totals.weighted = totals.weighted + product;
-            ++i;
-            continue;
-        }
-        int32_t end = i + 1;
-        if (i == equalFirst) end = equalLast + 1;  // known to hold one value
-        while (end <= last && sameBits(v[end], v[i])) ++end;
-        if (end - i >= kClosedFormLength && sameWeights(w, i, end - 1)) {
-            const double product = w[i] * v[i];
-            totals.weight = addRepeatedly(totals.weight, w[i], end - i);
-            totals.weighted = addRepeatedly(totals.weighted, product, end - i);
-        } else {
-            addRows(totals, v, w, i, end - 1);
-        }
-        i = end;
-    }
-    if (std::isnan(totals.weight) || std::isnan(totals.weighted))
-        return sumRowsHoldingNaN(v, w, first, last);
-    return totals;
+    return plain;
 }

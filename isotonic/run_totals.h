@@ -8,11 +8,25 @@ struct RunTotals {
     double weighted = 0.0;  // w[first]*v[first] + ... + w[last]*v[last], likewise
 };
 
-// Sums rows first ... last of v and w in row order, each product rounded
-// before it is added. A long stretch of rows that all hold the same value
-// and the same weight adds the same product and the same weight on every
-// row, and is summed in closed form. Rows equalFirst ... equalLast (none
-// when equalFirst > equalLast) are known to hold one value, which saves
-// looking at them.
-RunTotals sumRun(const double* v, const double* w, int32_t first, int32_t last,
-                 int32_t equalFirst = 1, int32_t equalLast = 0);
+// Adds rows first ... last of v and w to the totals in row order, each
+// product rounded before it is added. A long stretch of rows that all hold
+// the same value and the same weight adds the same product and the same
+// weight on every row, and is added in closed form.
+void addRows(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last);
+
+// The same for rows first ... last that all hold `value` (their slots in v
+// are not read). Returns whether all their weights have the bits of
+// w[first]; `knownEqual` says that they do.
+bool addEqualRows(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
+                  bool knownEqual);
+
+// Whether weights first ... last all have the same bits.
+bool sameWeights(const double* w, int32_t first, int32_t last);
+
+// The totals of rows first ... last as the plain row-by-row sums give them
+// when either has come out NaN: those sums hold each total at the first
+// NaN it meets, which the closed form and the compiler's ordering of the
+// operands of an addition need not. Totals that are numbers are returned
+// as they are.
+RunTotals withPlainNaN(const RunTotals& totals, const double* v, const double* w, int32_t first,
+                       int32_t last);
