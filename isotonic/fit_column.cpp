@@ -26,7 +26,7 @@ namespace {
 struct ReplacedRun {
     int32_t first;
     int32_t last;
-    bool equalWeights;  // whether all its weights have the bits of w[first]
+    bool equalWeights;  // all its weights have the bits of w[first] (false: not known)
 };
 
 // The runs one pass replaced, in row order, held on the stack. When a pass
@@ -89,11 +89,12 @@ void scanWholeColumn(double* v, const double* w, int32_t m, ReplacedRuns& replac
         const int32_t e = runEnd(v, m, s);
         if (e > s && v[s] != v[e]) {
             RunTotals totals;
-            addRows(totals, v, w, s, e);
+            addShortOrLongRows(totals, v, w, s, e);
             totals = withPlainNaN(totals, v, w, s, e);
             const double mean = totals.weighted / totals.weight;
             std::fill(v + s, v + e + 1, mean);
-            if (mean == mean) replaced.add({s, e, sameWeights(w, s, e)});
+            // Whether a run's weights are equal only matters once it is long.
+            if (mean == mean) replaced.add({s, e, e - s + 1 >= kKnownStretchLength && sameWeights(w, s, e)});
         }
         s = e + 1;
     }
@@ -144,7 +145,7 @@ void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& re
         if (row <= e) addStretch(row, e, false);
         if (std::isnan(totals.weight) || std::isnan(totals.weighted)) {
             fillInteriors(v, replaced, k, next);
-            totals = withPlainNaN(totals, v, w, s, e);
+            totals = plainTotalsHoldingNaN(v, w, s, e);
         }
         const double mean = totals.weighted / totals.weight;
         if (mean == mean) {

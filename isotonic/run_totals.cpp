@@ -7,14 +7,6 @@
 
 namespace {
 
-// A stretch of equal rows at least this long is added in closed form when
-// its weights are equal too: below it, two dependent additions per row cost
-// less than the closed form's steps across the binades of the totals. A
-// stretch still to be found by looking at the values must be longer to pay
-// for the looking.
-constexpr int32_t kKnownStretchLength = 16;
-constexpr int32_t kFoundStretchLength = 64;
-
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Adds rows first ... last one by one.
@@ -112,9 +104,7 @@ bool sameWeights(const double* w, int32_t first, int32_t last) {
     return differ == 0;
 }
 
-RunTotals withPlainNaN(const RunTotals& totals, const double* v, const double* w, int32_t first,
-                       int32_t last) {
-    if (!std::isnan(totals.weight) && !std::isnan(totals.weighted)) return totals;
+RunTotals plainTotalsHoldingNaN(const double* v, const double* w, int32_t first, int32_t last) {
     // The plain form adds each row to the total held as the first operand,
     // and a sum of two NaNs is its first operand's NaN.
     RunTotals plain;

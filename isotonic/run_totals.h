@@ -14,6 +14,31 @@ struct RunTotals {
 // weight on every row, and is added in closed form.
 void addRows(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last);
 
+// A stretch of equal values and weights at least this long is added in
+// closed form; below it, two dependent additions per row cost less than the
+// closed form's steps across the binades of the totals. A stretch still to
+// be found by looking at the values must be longer to pay for the looking.
+inline constexpr int32_t kKnownStretchLength = 16;
+inline constexpr int32_t kFoundStretchLength = 64;
+
+// addRows for a run too short to hold such a stretch, one tight loop here
+// where passes call it for every run.
+inline void addShortOrLongRows(RunTotals& totals, const double* v, const double* w, int32_t first,
+                               int32_t last) {
+    if (last - first >= kFoundStretchLength - 1) {
+        addRows(totals, v, w, first, last);
+        return;
+    }
+    double weight = totals.weight, weighted = totals.weighted;
+    for (int32_t i = first; i <= last; ++i) {
+        weight = weight + w[i];
+        const double product = w[i] * v[i];
+        weighted = weighted + product;
+    }
+    totals.weight = weight;
+    totals.weighted = weighted;
+}
+
 // The same for rows first ... last that all hold `value` (their slots in v
 // are not read). Returns whether all their weights have the bits of
 // w[first]; `knownEqual` says that they do.
@@ -26,7 +51,12 @@ bool sameWeights(const double* w, int32_t first, int32_t last);
 // The totals of rows first ... last as the plain row-by-row sums give them
 // when either has come out NaN: those sums hold each total at the first
 // NaN it meets, which the closed form and the compiler's ordering of the
-// operands of an addition need not. Totals that are numbers are returned
-// as they are.
-RunTotals withPlainNaN(const RunTotals& totals, const double* v, const double* w, int32_t first,
-                       int32_t last);
+// operands of an addition need not.
+RunTotals plainTotalsHoldingNaN(const double* v, const double* w, int32_t first, int32_t last);
+
+// `totals` if both are numbers, else plainTotalsHoldingNaN.
+inline RunTotals withPlainNaN(const RunTotals& totals, const double* v, const double* w,
+                              int32_t first, int32_t last) {
+    if (totals.weight == totals.weight && totals.weighted == totals.weighted) return totals;
+    return plainTotalsHoldingNaN(v, w, first, last);
+}

@@ -50,11 +50,15 @@ TEST(RunTotals, AddRowsMatchesTheRowByRowSums) {
         std::vector<double> w = stretchesOf(random, m, trial % 2 == 0);
         if (trial % 4 == 0) w.assign(m, 1.0);
         const int32_t first = static_cast<int32_t>(random() % 100);
-        const int32_t last = m - 1 - static_cast<int32_t>(random() % 100);
+        // Short runs too, summed in the header's own loop.
+        const int32_t last = trial % 3 == 0 ? first + static_cast<int32_t>(random() % 80)
+                                            : m - 1 - static_cast<int32_t>(random() % 100);
         const RunTotals start{static_cast<double>(trial), 0.1 * trial};
-        RunTotals totals = start;
+        RunTotals totals = start, either = start;
         addRows(totals, v.data(), w.data(), first, last);
+        addShortOrLongRows(either, v.data(), w.data(), first, last);
         expectSameTotals(totals, addInTurn(start, v, w, first, last));
+        expectSameTotals(either, totals);
     }
 }
 
