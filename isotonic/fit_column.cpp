@@ -93,8 +93,8 @@ void scanWholeColumn(double* v, const double* w, int32_t m, ReplacedRuns& replac
             totals = withPlainNaN(totals, v, w, s, e);
             const double mean = totals.weighted / totals.weight;
             std::fill(v + s, v + e + 1, mean);
-            // Whether a run's weights are equal only matters once it is long.
-            if (mean == mean) replaced.add({s, e, e - s + 1 >= kKnownStretchLength && sameWeights(w, s, e)});
+            // Whether its weights are equal is found if a later pass needs it.
+            if (mean == mean) replaced.add({s, e, false});
         }
         s = e + 1;
     }

@@ -9,18 +9,6 @@ namespace {
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Adds rows first ... last one by one.
-void addEachRow(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
-    double weight = totals.weight, weighted = totals.weighted;
-    for (int32_t i = first; i <= last; ++i) {
-        weight = weight + w[i];
-        const double product = w[i] * v[i];
-        weighted = weighted + product;
-    }
-    totals.weight = weight;
-    totals.weighted = weighted;
-}
-
 // Adds rows first ... last, which all hold `value` and whose weights all
 // have the bits of w[first], in closed form.
 void addInClosedForm(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
@@ -52,10 +40,9 @@ bool addEachRowOf(RunTotals& totals, double value, const double* w, int32_t firs
 }  // namespace
 
 void addRows(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
-    // Rows are added one by one up to a row that may begin a long stretch
-    // of equal values (the row kFoundStretchLength - 1 below holds its
-    // value too). The totals are held in locals there: through the
-    // reference they would go to memory and back on every row.
+    // Rows are added one by one, in the same loop that looks for a row that
+    // may begin a long stretch of equal values (the row kFoundStretchLength
+    // - 1 below holds its value too).
     for (int32_t i = first; i <= last;) {
         double weight = totals.weight, weighted = totals.weighted;
         for (; i <= last && (last - i < kFoundStretchLength - 1 ||

@@ -21,14 +21,10 @@ void addRows(RunTotals& totals, const double* v, const double* w, int32_t first,
 inline constexpr int32_t kKnownStretchLength = 16;
 inline constexpr int32_t kFoundStretchLength = 64;
 
-// addRows for a run too short to hold such a stretch, one tight loop here
-// where passes call it for every run.
-inline void addShortOrLongRows(RunTotals& totals, const double* v, const double* w, int32_t first,
-                               int32_t last) {
-    if (last - first >= kFoundStretchLength - 1) {
-        addRows(totals, v, w, first, last);
-        return;
-    }
+// Adds rows first ... last one by one. The totals are held in locals: through
+// the reference they would go to memory and back on every row.
+inline void addEachRow(RunTotals& totals, const double* v, const double* w, int32_t first,
+                       int32_t last) {
     double weight = totals.weight, weighted = totals.weighted;
     for (int32_t i = first; i <= last; ++i) {
         weight = weight + w[i];
@@ -37,6 +33,16 @@ inline void addShortOrLongRows(RunTotals& totals, const double* v, const double*
     }
     totals.weight = weight;
     totals.weighted = weighted;
+}
+
+// addRows for a run too short to hold such a stretch, one tight loop here
+// where passes call it for every run.
+inline void addShortOrLongRows(RunTotals& totals, const double* v, const double* w, int32_t first,
+                               int32_t last) {
+    if (last - first >= kFoundStretchLength - 1)
+        addRows(totals, v, w, first, last);
+    else
+        addEachRow(totals, v, w, first, last);
 }
 
 // The same for rows first ... last that all hold `value` (their slots in v
