@@ -82,9 +82,11 @@ void fillInteriors(double* v, const ReplacedRuns& runs, int32_t from, int32_t to
 }
 
 // One pass over the whole column, every row current before and after it;
-// `replaced` receives the runs it replaced.
-void scanWholeColumn(double* v, const double* w, int32_t m, ReplacedRuns& replaced) {
-    replaced.clear();
+// returns whether it replaced a run. `replaced`, if given, receives the
+// runs it replaced.
+inline bool scanWholeColumn(double* v, const double* w, int32_t m, ReplacedRuns* replaced) {
+    if (replaced) replaced->clear();
+    bool pooled = false;
     for (int32_t s = 0; s < m - 1;) {
         const int32_t e = runEnd(v, m, s);
         if (e > s && v[s] != v[e]) {
@@ -93,11 +95,13 @@ void scanWholeColumn(double* v, const double* w, int32_t m, ReplacedRuns& replac
             totals = withPlainNaN(totals, v, w, s, e);
             const double mean = totals.weighted / totals.weight;
             std::fill(v + s, v + e + 1, mean);
+            pooled = true;
             // Whether its weights are equal is found if a later pass needs it.
-            if (mean == mean) replaced.add({s, e, false});
+            if (replaced && mean == mean) replaced->add({s, e, false});
         }
         s = e + 1;
     }
+    return pooled;
 }
 
 // One pass over the runs that hold a run the last pass replaced; the list
@@ -163,14 +167,28 @@ void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& re
 }  // namespace
 
 void fitColumn(double* v, const double* w, int32_t m) {
-    // Whole-column passes until one replaces few enough runs to list; from
-    // then on each pass lists no more runs than the one before.
+    // Passes over the whole column while they replace runs densely (a list
+    // too long to keep, or one listed run for fewer than kRowsPerListedRun
+    // rows, where one sweep costs less than widening and summing run by
+    // run); from the first pass that replaces few on, every pass revisits.
+    // The list only shrinks from then on, and its runs' interiors are left
+    // to be written when they leave it.
+    constexpr int64_t kRowsPerListedRun = 64;
+    if (m < kRowsPerListedRun) {
+        // No pass of a column this short ever revisits: nothing is listed.
+        while (scanWholeColumn(v, w, m, nullptr)) {
+        }
+        return;
+    }
     ReplacedRuns replaced;
-    scanWholeColumn(v, w, m, replaced);
+    scanWholeColumn(v, w, m, &replaced);
+    bool revisiting = false;
     while (!replaced.empty()) {
-        if (replaced.overflowed())
-            scanWholeColumn(v, w, m, replaced);
-        else
+        revisiting = revisiting || (!replaced.overflowed() &&
+                                    int64_t{replaced.count()} * kRowsPerListedRun <= m);
+        if (revisiting)
             revisitReplacedRuns(v, w, m, replaced);
+        else
+            scanWholeColumn(v, w, m, &replaced);
     }
 }
