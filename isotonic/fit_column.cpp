@@ -6,13 +6,14 @@
 
 #include "run_totals.h"
 
-// The passes are those of the plain form, but a pass after the first visits
-// only what the pass before it changed. A run of the next pass that holds
-// no row the last pass replaced lies inside one run of the last pass that
-// was left alone, so its values are all equal and it is left alone again:
-// only the runs that hold a replaced run can be replaced. Each of those is
-// found by widening a replaced run (whose rows are all equal, so it lies
-// inside one run) up and down while the values do not increase.
+// The passes are those of the plain form, but once they replace few runs,
+// a pass visits only what the pass before it changed. A run of the next
+// pass that holds no row the last pass replaced lies inside one run of the
+// last pass that was left alone, so its values are all equal and it is
+// left alone again: only the runs that hold a replaced run can be replaced.
+// Each of those is found by widening a replaced run (whose rows are all
+// equal, so it lies inside one run) up and down while the values do not
+// increase.
 //
 // A run of one row can only have unequal ends when it is a NaN, and
 // replacing it would change nothing, so it is left alone. A NaN therefore

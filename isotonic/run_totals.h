@@ -45,9 +45,9 @@ inline void addShortOrLongRows(RunTotals& totals, const double* v, const double*
         addEachRow(totals, v, w, first, last);
 }
 
-// The same for rows first ... last that all hold `value` (their slots in v
-// are not read). Returns whether all their weights have the bits of
-// w[first]; `knownEqual` says that they do.
+// Adds rows first ... last, which all hold `value`, as addRows does, without
+// reading their slots in v. Returns whether all their weights have the bits
+// of w[first]; `knownEqual` says that they do.
 bool addEqualRows(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
                   bool knownEqual);
 
