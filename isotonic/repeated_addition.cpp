@@ -1,0 +1,146 @@
+#include "repeated_addition.h"
+
+#include <cmath>
+#include <cstring>
+
+// While the total stays inside one binade of ulp u, every step rounds the
+// exact sum to a multiple of u, so it adds the increment rounded to a
+// multiple of u. Only a tie can make that amount depend on the total: the
+// first step that starts inside the binade may differ, but it lands on an
+// even multiple of u, and from there on every step adds the same amount D.
+// So after two plain steps, j more steps are the exact integer operation
+// M + j*D on the total's significand M. A step is taken in that closed form
+// only when its result keeps the significand strictly inside the binade, so
+// the exact sum it rounds lies inside the binade too. Binade crossings,
+// subnormals, overflow and every non-finite total or increment are stepped
+// one at a time, and a step that leaves the total unchanged ends the loop,
+// since every later step would repeat it. A sum of two NaNs is taken to be
+// the first operand's NaN, as x86 gives it, so a NaN total never changes.
+//
+// Where the total and the increment are both below 2^-1021 in magnitude,
+// every sum that stays below it is exact (its ulp is the smallest
+// subnormal), so steps there are taken in closed form too, across zero.
+
+namespace {
+
+constexpr int64_t kHidden = int64_t{1} << 52;        // the implicit bit of a normal significand
+constexpr int64_t kSignificandEnd = int64_t{1} << 53;  // one past the largest significand
+constexpr uint64_t kSign = uint64_t{1} << 63;
+constexpr uint64_t kFraction = (uint64_t{1} << 52) - 1;
+
+uint64_t bitsOf(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+double fromBits(uint64_t bits) {
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+int exponentField(uint64_t bits) { return static_cast<int>((bits >> 52) & 0x7ff); }
+
+// Whether the magnitude lies below 2^-1021: subnormal, zero or the lowest
+// normal binade, all of ulp 2^-1074.
+bool isTiny(uint64_t bits) { return exponentField(bits) <= 1; }
+
+// A tiny value as a signed multiple of 2^-1074, and back.
+int64_t tinyUnits(uint64_t bits) {
+    const int64_t magnitude =
+        static_cast<int64_t>(bits & kFraction) + (exponentField(bits) == 1 ? kHidden : 0);
+    return (bits & kSign) ? -magnitude : magnitude;
+}
+
+double fromTinyUnits(int64_t units) {
+    // Units of either sign that are 0 give +0, as a sum that cancels does.
+    const uint64_t magnitude = static_cast<uint64_t>(units < 0 ? -units : units);
+    const uint64_t exponent = magnitude >= uint64_t{kHidden} ? 1 : 0;
+    const uint64_t bits =
+        (units < 0 ? kSign : 0) | (exponent << 52) | (magnitude & kFraction);
+    return fromBits(bits);
+}
+
+// Steps whose totals are tiny are exact: the total moves by the increment's
+// units each step. Returns the steps taken (at least one when the total
+// and the increment are tiny, nonzero and k >= 1; else none).
+int64_t tinySteps(double& total, double increment, int64_t k) {
+    const uint64_t totalBits = bitsOf(total);
+    const uint64_t incrementBits = bitsOf(increment);
+    if (!isTiny(totalBits) || !isTiny(incrementBits)) return 0;
+    const int64_t units = tinyUnits(totalBits);
+    const int64_t step = tinyUnits(incrementBits);
+    if (step == 0) return 0;
+    // Largest j with |units + j*step| <= 2^53 - 1, the sums staying exact.
+    const int64_t limit = kSignificandEnd - 1;
+    const int64_t room = step > 0 ? limit - units : units + limit;
+    const int64_t magnitude = step > 0 ? step : -step;
+    int64_t j = room / magnitude;
+    if (j > k) j = k;
+    if (j <= 0) return 0;
+    total = fromTinyUnits(units + j * step);
+    return j;
+}
+
+// Whether `value` is a finite normal double whose significand lies strictly
+// inside its binade's interior [2^52 + 1, 2^53 - 1]; gives the significand.
+bool interiorSignificand(uint64_t bits, int64_t& significand) {
+    const int exponent = exponentField(bits);
+    if (exponent == 0 || exponent == 0x7ff) return false;
+    significand = static_cast<int64_t>(bits & kFraction) + kHidden;
+    return significand != kHidden;
+}
+
+// From `total` inside a binade: two plain steps settle the increment D,
+// then as many closed-form steps as keep the significand inside the binade.
+// Returns the steps taken, or 0 when the two plain steps do not both stay
+// in the binade of `total` (then nothing is changed).
+int64_t binadeSteps(double& total, double increment, int64_t k) {
+    if (k < 3) return 0;
+    const uint64_t bits = bitsOf(total);
+    int64_t start;
+    if (!interiorSignificand(bits, start)) return 0;
+    const double first = total + increment;
+    const double second = first + increment;
+    const uint64_t firstBits = bitsOf(first), secondBits = bitsOf(second);
+    const uint64_t binade = bits & ~kFraction;  // sign and exponent
+    int64_t settled, next;
+    if ((firstBits & ~kFraction) != binade || (secondBits & ~kFraction) != binade ||
+        !interiorSignificand(firstBits, settled) || !interiorSignificand(secondBits, next))
+        return 0;
+    const int64_t step = next - settled;  // in units of the binade's ulp, on the magnitude
+    if (step == 0) {
+        // The second step changed nothing, so no later step does.
+        total = second;
+        return k;
+    }
+    int64_t j;
+    if (step > 0) j = (kSignificandEnd - 1 - next) / step;
+    else
+        j = (next - (kHidden + 1)) / -step;
+    if (j > k - 2) j = k - 2;
+    const int64_t significand = next + j * step;
+    total = fromBits(binade | static_cast<uint64_t>(significand - kHidden));
+    return 2 + j;
+}
+
+}  // namespace
+
+double addRepeatedly(double total, double increment, int64_t k) {
+    while (k > 0) {
+        // A NaN total is the first operand of every later sum and stays.
+        if (std::isnan(total)) return total;
+        int64_t taken = tinySteps(total, increment, k);
+        if (taken == 0) taken = binadeSteps(total, increment, k);
+        if (taken > 0) {
+            k -= taken;
+            continue;
+        }
+        const double next = total + increment;
+        if (bitsOf(next) == bitsOf(total)) return total;
+        total = next;
+        --k;
+    }
+    return total;
+}

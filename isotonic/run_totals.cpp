@@ -1,0 +1,104 @@
+#include "run_totals.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "repeated_addition.h"
+
+namespace {
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Adds rows first ... last, which all hold `value` and whose weights all
+// have the bits of w[first], in closed form.
+void addInClosedForm(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
+    const double product = w[first] * value;
+    totals.weight = addRepeatedly(totals.weight, w[first], last - first + 1);
+    totals.weighted = addRepeatedly(totals.weighted, product, last - first + 1);
+}
+
+// Adds rows first ... last, which all hold `value`, one by one; returns
+// whether all their weights have the bits of w[first].
+bool addEachRowOf(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
+    double weight = totals.weight, weighted = totals.weighted;
+    uint64_t common;
+    std::memcpy(&common, w + first, sizeof common);
+    uint64_t differ = 0;
+    for (int32_t i = first; i <= last; ++i) {
+        weight = weight + w[i];
+        const double product = w[i] * value;
+        weighted = weighted + product;
+        uint64_t bits;
+        std::memcpy(&bits, w + i, sizeof bits);
+        differ |= bits ^ common;
+    }
+    totals.weight = weight;
+    totals.weighted = weighted;
+    return differ == 0;
+}
+
+}  // namespace
+
+void addRows(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
+    // Rows are added one by one, in the same loop that looks for a row that
+    // may begin a long stretch of equal values (the row kFoundStretchLength
+    // - 1 below holds its value too).
+    for (int32_t i = first; i <= last;) {
+        double weight = totals.weight, weighted = totals.weighted;
+        for (; i <= last && (last - i < kFoundStretchLength - 1 ||
+                             !sameBits(v[i + kFoundStretchLength - 1], v[i]));
+             ++i) {
+            weight = weight + w[i];
+            const double product = w[i] * v[i];
+            weighted = weighted + product;
+        }
+        totals.weight = weight;
+        totals.weighted = weighted;
+        if (i > last) break;
+        int32_t end = i + 1;
+        while (end <= last && sameBits(v[end], v[i])) ++end;
+        if (end - i >= kFoundStretchLength && sameWeights(w, i, end - 1)) {
+            addInClosedForm(totals, v[i], w, i, end - 1);
+        } else {
+            addEachRow(totals, v, w, i, end - 1);
+        }
+        i = end;
+    }
+}
+
+bool addEqualRows(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
+                  bool knownEqual) {
+    if (last - first + 1 < kKnownStretchLength) return addEachRowOf(totals, value, w, first, last);
+    if (!knownEqual && !sameWeights(w, first, last)) {
+        addEachRowOf(totals, value, w, first, last);
+        return false;
+    }
+    addInClosedForm(totals, value, w, first, last);
+    return true;
+}
+
+// Whether weights first ... last all have the same bits (one sweep without an
+// early exit, which the compiler vectorises).
+bool sameWeights(const double* w, int32_t first, int32_t last) {
+    uint64_t common;
+    std::memcpy(&common, w + first, sizeof common);
+    uint64_t differ = 0;
+    for (int32_t i = first + 1; i <= last; ++i) {
+        uint64_t bits;
+        std::memcpy(&bits, w + i, sizeof bits);
+        differ |= bits ^ common;
+    }
+    return differ == 0;
+}
+
+RunTotals plainTotalsHoldingNaN(const double* v, const double* w, int32_t first, int32_t last) {
+    // The plain form adds each row to the total held as the first operand,
+    // and a sum of two NaNs is its first operand's NaN.
+    RunTotals plain;
+    for (int32_t i = first; i <= last; ++i) {
+        if (!std::isnan(plain.weight)) plain.weight = plain.weight + w[i];
+        const double product = w[i] * v[i];
+        if (!std::isnan(plain.weighted)) plain.weighted = plain.weighted + product;
+    }
+    return plain;
+}

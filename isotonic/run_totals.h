@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+
+// The two running totals of a run that is replaced by its weighted mean.
+struct RunTotals {
+    double weight = 0.0;    // w[first] + ... + w[last], one running sum in row order
+    double weighted = 0.0;  // w[first]*v[first] + ... + w[last]*v[last], likewise
+};
+
+// Adds rows first ... last of v and w to the totals in row order, each
+// product rounded before it is added. A long stretch of rows that all hold
+// the same value and the same weight adds the same product and the same
+// weight on every row, and is added in closed form.
+void addRows(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last);
+
+// A stretch of equal values and weights at least this long is added in
+// closed form; below it, two dependent additions per row cost less than the
+// closed form's steps across the binades of the totals. A stretch still to
+// be found by looking at the values must be longer to pay for the looking.
+inline constexpr int32_t kKnownStretchLength = 16;
+inline constexpr int32_t kFoundStretchLength = 64;
+
+// Adds rows first ... last one by one. The totals are held in locals: through
+// the reference they would go to memory and back on every row.
+inline void addEachRow(RunTotals& totals, const double* v, const double* w, int32_t first,
+                       int32_t last) {
+    double weight = totals.weight, weighted = totals.weighted;
+    for (int32_t i = first; i <= last; ++i) {
+        weight = weight + w[i];
+        const double product = w[i] * v[i];
+        weighted = weighted + product;
+    }
+    totals.weight = weight;
+    totals.weighted = weighted;
+}
+
+// addRows for a run too short to hold such a stretch, one tight loop here
+// where passes call it for every run.
+inline void addShortOrLongRows(RunTotals& totals, const double* v, const double* w, int32_t first,
+                               int32_t last) {
+    if (last - first >= kFoundStretchLength - 1)
+        addRows(totals, v, w, first, last);
+    else
+        addEachRow(totals, v, w, first, last);
+}
+
+// Adds rows first ... last, which all hold `value`, as addRows does, without
+// reading their slots in v. Returns whether all their weights have the bits
+// of w[first]; `knownEqual` says that they do.
+bool addEqualRows(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
+                  bool knownEqual);
+
+// Whether weights first ... last all have the same bits.
+bool sameWeights(const double* w, int32_t first, int32_t last);
+
+// The totals of rows first ... last as the plain row-by-row sums give them
+// when either has come out NaN: those sums hold each total at the first
+// NaN it meets, which the closed form and the compiler's ordering of the
+// operands of an addition need not.
+RunTotals plainTotalsHoldingNaN(const double* v, const double* w, int32_t first, int32_t last);
+
+// `totals` if both are numbers, else plainTotalsHoldingNaN.
+inline RunTotals withPlainNaN(const RunTotals& totals, const double* v, const double* w,
+                              int32_t first, int32_t last) {
+    if (totals.weight == totals.weight && totals.weighted == totals.weighted) return totals;
+    return plainTotalsHoldingNaN(v, w, first, last);
+}

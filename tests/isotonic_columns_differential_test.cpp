@@ -1,0 +1,312 @@
+// The fast isotonicColumns against the straightforward form, bit for bit,
+// on random and adversarial columns of every length from 0 up and a few
+// large ones, several columns to a matrix, each view with its own padded
+// column stride.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "isotonic_columns.h"
+#include "reference_cores.h"
+#include "support.h"
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+using Random = std::mt19937_64;
+
+// One column's values or weights, made from its length.
+using Family = std::function<std::vector<double>(Random&, int32_t)>;
+
+struct NamedFamily {
+    const char* name;
+    Family make;
+};
+
+double normal(Random& random) { return std::normal_distribution<double>(0, 1)(random); }
+double uniform(Random& random, double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(random);
+}
+int32_t below(Random& random, int32_t count) {
+    return std::uniform_int_distribution<int32_t>(0, count - 1)(random);
+}
+
+std::vector<double> generate(int32_t m, const std::function<double(int32_t)>& value) {
+    std::vector<double> column(m);
+    for (int32_t i = 0; i < m; ++i) column[i] = value(i);
+    return column;
+}
+
+// Long stretches of one value each: pooled blocks before any pooling.
+std::vector<double> stretches(Random& random, int32_t m, const std::function<double()>& value) {
+    std::vector<double> column;
+    while (static_cast<int32_t>(column.size()) < m) {
+        const int32_t length = 1 + below(random, 1 + below(random, 200));
+        column.insert(column.end(), length, value());
+    }
+    column.resize(m);
+    return column;
+}
+
+const std::vector<NamedFamily>& valueFamilies() {
+    static const std::vector<NamedFamily> families = {
+        {"noise", [](Random& r, int32_t m) { return generate(m, [&](int32_t) { return normal(r); }); }},
+        {"trend plus noise",
+         [](Random& r, int32_t m) {
+             return generate(m, [&](int32_t i) { return double(i) / m + normal(r); });
+         }},
+        {"ties on an eighth grid",
+         [](Random& r, int32_t m) {
+             return generate(m, [&](int32_t i) { return (below(r, 17) - 8 + i / 64) / 8.0; });
+         }},
+        {"reversed", [](Random&, int32_t m) { return generate(m, [&](int32_t i) { return double(m - i); }); }},
+        {"sorted", [](Random&, int32_t m) { return generate(m, [&](int32_t i) { return double(i); }); }},
+        {"staircase",
+         [](Random&, int32_t m) {
+             return generate(m, [&](int32_t i) { return i == m - 1 ? 0.0 : double(i + 1); });
+         }},
+        {"ramp after an outlier of 10",
+         [](Random&, int32_t m) {
+             return generate(m, [&](int32_t i) { return i == 0 ? 10.0 : double(i) / m; });
+         }},
+        {"ramp after an outlier of 100",
+         [](Random&, int32_t m) {
+             return generate(m, [&](int32_t i) { return i == 0 ? 100.0 : double(i) / m; });
+         }},
+        {"blocks of equal values",
+         [](Random& r, int32_t m) { return stretches(r, m, [&] { return below(r, 9) / 4.0; }); }},
+        {"subnormal",
+         [](Random& r, int32_t m) {
+             return generate(m, [&](int32_t) { return normal(r) * 1e-310; });
+         }},
+        {"near overflow",
+         [](Random& r, int32_t m) {
+             return generate(m, [&](int32_t) { return uniform(r, -1, 1) * 1.7e308; });
+         }},
+        {"noise with NaN and infinities",
+         [](Random& r, int32_t m) {
+             const double special[] = {kNaN, kInf, -kInf};
+             return generate(m, [&](int32_t) { return below(r, 40) == 0 ? special[below(r, 3)] : normal(r); });
+         }},
+        {"trend over huge and tiny scales",
+         [](Random& r, int32_t m) {
+             return generate(m, [&](int32_t i) { return std::ldexp(double(i) / m + normal(r), below(r, 3) * 300 - 300); });
+         }},
+    };
+    return families;
+}
+
+const std::vector<NamedFamily>& weightFamilies() {
+    static const std::vector<NamedFamily> families = {
+        {"unit", [](Random&, int32_t m) { return std::vector<double>(m, 1.0); }},
+        {"equal non-unit", [](Random&, int32_t m) { return std::vector<double>(m, 0.3); }},
+        {"random positive",
+         [](Random& r, int32_t m) { return generate(m, [&](int32_t) { return uniform(r, 0.01, 2); }); }},
+        {"equal in stretches",
+         [](Random& r, int32_t m) { return stretches(r, m, [&] { return 0.5 + below(r, 3); }); }},
+        {"small integers",
+         [](Random& r, int32_t m) { return generate(m, [&](int32_t) { return 1.0 + below(r, 3); }); }},
+        {"zero and negative among positive",
+         [](Random& r, int32_t m) {
+             return generate(m, [&](int32_t) {
+                 const int32_t kind = below(r, 10);
+                 return kind == 0 ? 0.0 : kind == 1 ? -uniform(r, 0, 1) : uniform(r, 0, 2);
+             });
+         }},
+        {"mixed signs", [](Random& r, int32_t m) { return generate(m, [&](int32_t) { return uniform(r, -1, 2); }); }},
+        {"with NaN and infinities",
+         [](Random& r, int32_t m) {
+             const double special[] = {kNaN, kInf, -kInf, 0.0};
+             return generate(m, [&](int32_t) { return below(r, 50) == 0 ? special[below(r, 4)] : 1.0; });
+         }},
+    };
+    return families;
+}
+
+// A matrix of columns in padded buffers, as three views would address it.
+struct Matrix {
+    int32_t rows = 0, columns = 0;
+    std::vector<double> y, w;   // column j at j * yStride, j * wStride
+    int64_t yStride = 0, wStride = 0, xStride = 0;
+};
+
+MatrixView<double> viewOf(std::vector<double>& buffer, int32_t rows, int32_t columns, int64_t stride) {
+    MatrixView<double> view;
+    view.data = buffer.data();
+    view.dims[0] = rows;
+    view.dims[1] = columns;
+    view.dims[2] = view.dims[3] = 1;
+    view.strides[0] = stride;
+    view.strides[1] = view.strides[2] = stride * columns;
+    return view;
+}
+
+// Fits the matrix with both forms, each into an x buffer whose padding
+// holds a marker, and compares the whole buffers bit for bit.
+void expectSameFit(Matrix& matrix) {
+    const int64_t size = matrix.xStride * std::max(matrix.columns, 1) + 3;
+    std::vector<double> fast(size, -12345.0), plain(size, -12345.0);
+    MatrixView<double> fastView = viewOf(fast, matrix.rows, matrix.columns, matrix.xStride);
+    MatrixView<double> plainView = viewOf(plain, matrix.rows, matrix.columns, matrix.xStride);
+    const MatrixView<double> y = viewOf(matrix.y, matrix.rows, matrix.columns, matrix.yStride);
+    const MatrixView<double> w = viewOf(matrix.w, matrix.rows, matrix.columns, matrix.wStride);
+    isotonicColumns(fastView, y, w);
+    reference::isotonicColumns(plainView, y, w);
+    for (int64_t k = 0; k < size; ++k) {
+        if (bitsOf(fast[k]) != bitsOf(plain[k])) {
+            ADD_FAILURE() << "element " << k << " (row " << k % matrix.xStride << " of column "
+                          << k / matrix.xStride << "): got " << fast[k] << ", the plain form gives "
+                          << plain[k];
+            return;
+        }
+    }
+}
+
+// A matrix of `columns` columns of m rows, each padded by 0 to 3 elements.
+Matrix makeMatrix(Random& random, int32_t m, const std::vector<std::vector<double>>& values,
+                  const std::vector<std::vector<double>>& weights) {
+    Matrix matrix;
+    matrix.rows = m;
+    matrix.columns = static_cast<int32_t>(values.size());
+    matrix.yStride = m + below(random, 4);
+    matrix.wStride = m + below(random, 4);
+    matrix.xStride = m + below(random, 4);
+    matrix.y.assign(matrix.yStride * matrix.columns + 1, 777.0);
+    matrix.w.assign(matrix.wStride * matrix.columns + 1, -555.0);
+    for (int32_t j = 0; j < matrix.columns; ++j) {
+        std::copy(values[j].begin(), values[j].end(), matrix.y.begin() + j * matrix.yStride);
+        std::copy(weights[j].begin(), weights[j].end(), matrix.w.begin() + j * matrix.wStride);
+    }
+    return matrix;
+}
+
+// Every pairing of value and weight family at one length, three columns to
+// a matrix (the family's own column between two of other families).
+void expectSameFitOfEveryFamily(Random& random, int32_t m) {
+    const auto& values = valueFamilies();
+    const auto& weights = weightFamilies();
+    for (size_t a = 0; a < values.size(); ++a) {
+        for (size_t b = 0; b < weights.size(); ++b) {
+            SCOPED_TRACE(std::string(values[a].name) + " with " + weights[b].name + " weights, m = " +
+                         std::to_string(m));
+            const size_t before = (a + 1) % values.size(), after = (a + 5) % values.size();
+            Matrix matrix = makeMatrix(
+                random, m,
+                {values[before].make(random, m), values[a].make(random, m), values[after].make(random, m)},
+                {weights[b].make(random, m), weights[b].make(random, m), weights[(b + 3) % weights.size()].make(random, m)});
+            expectSameFit(matrix);
+            if (testing::Test::HasFailure()) return;
+        }
+    }
+}
+
+TEST(IsotonicColumnsDifferential, EveryFamilyAtShortLengths) {
+    Random random(11);
+    for (int32_t m = 0; m <= 40; ++m) {
+        expectSameFitOfEveryFamily(random, m);
+        if (HasFailure()) return;
+    }
+}
+
+TEST(IsotonicColumnsDifferential, EveryLengthUpToThousands) {
+    // One pairing of families per length, the pairings taken in turn.
+    Random random(12);
+    const auto& values = valueFamilies();
+    const auto& weights = weightFamilies();
+    for (int32_t m = 0; m <= 2500; ++m) {
+        // The plain form takes thousands of passes over a long ramp after an
+        // outlier; longer ramps are left to the tests of every family.
+        size_t family = m % values.size();
+        if (m > 600 && (family == 6 || family == 7)) family = 1;
+        const NamedFamily& value = values[family];
+        const NamedFamily& weight = weights[(m / values.size()) % weights.size()];
+        SCOPED_TRACE(std::string(value.name) + " with " + weight.name + " weights, m = " + std::to_string(m));
+        Matrix matrix = makeMatrix(random, m, {value.make(random, m), value.make(random, m)},
+                                   {weight.make(random, m), weight.make(random, m)});
+        expectSameFit(matrix);
+        if (HasFailure()) return;
+    }
+}
+
+TEST(IsotonicColumnsDifferential, EveryFamilyAtLongerLengths) {
+    Random random(13);
+    for (int32_t m : {100, 1000, 4096}) {
+        expectSameFitOfEveryFamily(random, m);
+        if (HasFailure()) return;
+    }
+}
+
+TEST(IsotonicColumnsDifferential, LargeColumns) {
+    Random random(14);
+    const auto& values = valueFamilies();
+    const auto& weights = weightFamilies();
+    const struct {
+        size_t value, weight;
+        int32_t m;
+    } cases[] = {
+        {1, 0, 1000000},  // trend plus noise, unit weights
+        {1, 2, 200000},   // trend plus noise, random weights
+        {0, 3, 200000},   // noise, weights equal in stretches
+        {8, 0, 200000},   // blocks of equal values
+        {5, 0, 20000},    // staircase
+        {6, 0, 20000},    // ramps after early outliers
+        {7, 1, 20000},
+        {11, 6, 100000},  // NaN and infinities, mixed weights
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(values[c.value].name) + " with " + weights[c.weight].name +
+                     " weights, m = " + std::to_string(c.m));
+        Matrix matrix = makeMatrix(random, c.m, {values[c.value].make(random, c.m)},
+                                   {weights[c.weight].make(random, c.m)});
+        expectSameFit(matrix);
+    }
+}
+
+// A NaN or an infinity, in the values or in the weights, at every row of
+// short columns whose other rows pool in several passes.
+TEST(IsotonicColumnsDifferential, NaNAndInfinitiesInEveryPosition) {
+    const double specials[] = {kNaN, -kNaN, kInf, -kInf, 0.0, 1e-320};
+    Random random(15);
+    for (int32_t m = 2; m <= 12; ++m) {
+        for (double special : specials) {
+            for (int32_t row = 0; row < m; ++row) {
+                for (bool inWeights : {false, true}) {
+                    SCOPED_TRACE("m = " + std::to_string(m) + ", row " + std::to_string(row) + ", " +
+                                 std::to_string(special) + (inWeights ? " in the weights" : " in the values"));
+                    std::vector<double> staircase = valueFamilies()[5].make(random, m);
+                    std::vector<double> noise = valueFamilies()[0].make(random, m);
+                    std::vector<double> unit(m, 1.0), other(m, 1.0);
+                    (inWeights ? unit : staircase)[row] = special;
+                    (inWeights ? other : noise)[row] = special;
+                    Matrix matrix = makeMatrix(random, m, {staircase, noise}, {unit, other});
+                    expectSameFit(matrix);
+                    if (HasFailure()) return;
+                }
+            }
+        }
+    }
+}
+
+// A NaN weight of its own payload in a long pooled block: the mean's NaN must
+// be the one the plain sums make.
+TEST(IsotonicColumnsDifferential, NaNPayloadsOfWeightsReachTheMeanAsInThePlainForm) {
+    Random random(16);
+    const double payloadA = std::nan("7"), payloadB = -std::nan("12");
+    for (int32_t m : {3, 40, 300}) {
+        std::vector<double> reversed = valueFamilies()[3].make(random, m);
+        std::vector<double> equal(m, payloadA), twoKinds(m, 1.0);
+        twoKinds[m / 3] = payloadA;
+        twoKinds[m / 2] = payloadB;
+        Matrix matrix = makeMatrix(random, m, {reversed, reversed, reversed}, {equal, twoKinds, twoKinds});
+        expectSameFit(matrix);
+    }
+}
+
+}  // namespace

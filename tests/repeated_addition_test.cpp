@@ -1,0 +1,158 @@
+#include "repeated_addition.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <sstream>
+
+#include "support.h"
+
+namespace {
+
+// The k additions one after another: what the closed form must reproduce.
+// A sum of two NaNs is the first operand's NaN, as x86 gives it; the loop
+// says so itself rather than leave the order of the operands to the
+// compiler.
+double addInTurn(double total, double increment, int64_t k) {
+    for (int64_t step = 0; step < k && !std::isnan(total); ++step) total = total + increment;
+    return total;
+}
+
+// Checks the closed form against the loop and names the case on failure.
+void expectSameAsLoop(double total, double increment, int64_t k) {
+    const double expected = addInTurn(total, increment, k);
+    const double actual = addRepeatedly(total, increment, k);
+    if (bitsOf(actual) != bitsOf(expected)) {
+        std::ostringstream message;
+        message.precision(17);
+        message << "total " << total << " increment " << increment << " k " << k << ": expected "
+                << expected << ", got " << actual;
+        ADD_FAILURE() << message.str();
+    }
+}
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kMax = std::numeric_limits<double>::max();
+constexpr double kMinNormal = std::numeric_limits<double>::min();
+constexpr double kMinSubnormal = std::numeric_limits<double>::denorm_min();
+
+// A total of any kind: of any binade, on a grid, subnormal, huge or not finite.
+double randomTotal(std::mt19937_64& random) {
+    std::uniform_int_distribution<int> kind(0, 9);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::uniform_int_distribution<int> exponent(-1074, 1023);
+    switch (kind(random)) {
+        case 0: return 0.0;
+        case 1: return std::ldexp(unit(random), exponent(random));
+        case 2: return std::ldexp(std::floor(unit(random) * 64), -3);  // multiples of 1/8
+        case 3: return unit(random) * kMinNormal * 4;                   // subnormal and tiny
+        case 4: return std::copysign(kMax, unit(random)) * (1 - std::fabs(unit(random)) / 1e3);
+        case 5: return std::floor(unit(random) * 1e6);                  // integers
+        case 6: return unit(random) < 0 ? -kInf : kInf;
+        case 7: return kNaN;
+        default: return unit(random) * 100;
+    }
+}
+
+// An increment related to the total: a fraction of it of either sign, a tie
+// at half an ulp of it or of a neighbouring binade, or of any kind at all.
+double randomIncrement(std::mt19937_64& random, double total) {
+    std::uniform_int_distribution<int> kind(0, 7);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::uniform_int_distribution<int> shift(0, 60);
+    const double scale = total != 0 && std::isfinite(total) ? total : 1.0;
+    int binade;
+    std::frexp(scale, &binade);
+    switch (kind(random)) {
+        case 0:
+        case 1: return std::ldexp(scale * unit(random), -shift(random));
+        case 2: {
+            // (n + 1/2) ulps of the total's binade or of the one above or below.
+            std::uniform_int_distribution<int> ulps(0, 6), near(-1, 1);
+            const double ulp = std::ldexp(1.0, std::max(binade - 53 + near(random), -1074));
+            const double tie = (ulps(random) + 0.5) * ulp;
+            return unit(random) < 0 ? -tie : tie;
+        }
+        case 3: return unit(random) * kMinSubnormal * 1000;
+        case 4: return std::ldexp(unit(random), shift(random) - 10);
+        case 5: return std::copysign(kMax, unit(random)) * std::fabs(unit(random)) / 4;
+        case 6: return std::floor(unit(random) * 8);  // small integers, zero of both signs
+        default: return randomTotal(random);
+    }
+}
+
+TEST(AddRepeatedly, MatchesTheLoopOnRandomTotalsIncrementsAndCounts) {
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<int64_t> shortCount(0, 6), longCount(0, 3000);
+    for (int trial = 0; trial < 40000; ++trial) {
+        const double total = randomTotal(random);
+        const double increment = randomIncrement(random, total);
+        const int64_t k = trial % 4 == 0 ? shortCount(random) : longCount(random);
+        expectSameAsLoop(total, increment, k);
+        if (HasFailure()) return;
+    }
+}
+
+TEST(AddRepeatedly, MatchesTheLoopAtTiesCrossingsAndTheEnds) {
+    const double ulpOfOne = std::ldexp(1.0, -52);
+    const struct {
+        double total, increment;
+    } cases[] = {
+        {0.0, 1.0},                     // integer counting across every binade
+        {0.0, 0.1},                     // rounding changes with every binade
+        {0.0, -0.1},
+        {1.0, 0.5 * ulpOfOne},          // a tie that rounds to even: nothing changes
+        {1.0 + ulpOfOne, 0.5 * ulpOfOne},     // odd start: one step up, then fixed
+        {1.0 + ulpOfOne, 1.5 * ulpOfOne},     // odd start, ties alternate with the parity
+        {2.0 - ulpOfOne, 0.5 * ulpOfOne},     // tie straight into the next binade
+        {1.0, 0.25 * ulpOfOne},         // below half an ulp: never moves
+        {1.0, 0.75 * ulpOfOne},
+        {1.0 + 8 * ulpOfOne, -0.7 * ulpOfOne},  // small steps down onto a power of two
+        {1.0 + 9 * ulpOfOne, -1.3 * ulpOfOne},
+        {1.0 + 12 * ulpOfOne, -2.6 * ulpOfOne},
+        {1.0 + 6 * ulpOfOne, -1.5 * ulpOfOne},
+        {1e6, -0.3},                    // down across binades and through zero
+        {-1e6, 0.3},
+        {5.0, -2.5},                    // lands on zero exactly: +0, then negative
+        {1e-310, -3e-312},              // subnormals across zero
+        {kMinNormal, -kMinSubnormal},   // from the lowest normal into subnormals
+        {-kMinNormal * 3, kMinSubnormal * 7},
+        {kMinSubnormal, kMinSubnormal},
+        {2 * kMinNormal - 4 * kMinSubnormal, kMinSubnormal},  // out of the exact tiny range
+        {2 * kMinNormal - 9 * kMinSubnormal, 3 * kMinSubnormal},
+        {kMax * 0.9, kMax / 1e4},       // overflow to +Inf
+        {-kMax * 0.9, -kMax / 1e4},     // overflow to -Inf
+        {kMax, kMax * std::ldexp(1.0, -54)},  // exactly half an ulp at the top: a tie
+        {kInf, 1.0},
+        {kInf, -kInf},                  // NaN from infinities of both signs
+        {1.0, kInf},
+        {1.0, kNaN},
+        {kNaN, 1.0},
+        {std::nan("5"), -std::nan("9")},  // two NaNs: the total's stays
+        {0.0, -0.0},
+        {-0.0, -0.0},
+        {-0.0, 0.0},
+        {-0.0, 1e-300},
+        {3.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        for (int64_t k : {0, 1, 2, 3, 4, 5, 7, 100, 4097, 100000}) {
+            expectSameAsLoop(c.total, c.increment, k);
+            expectSameAsLoop(c.total, -c.increment, k);
+            expectSameAsLoop(-c.total, c.increment, k);
+        }
+    }
+}
+
+// Many steps across a long span of binades, as a long block of unit weights
+// or of a tiny constant gives them.
+TEST(AddRepeatedly, MatchesTheLoopOverMillionsOfSteps) {
+    for (double increment : {1.0, 0.1, 1.0 / 3, -7.25, 1e-300, 3e-320})
+        expectSameAsLoop(0.0, increment, 1000000);
+    expectSameAsLoop(1e15, 0.7, 1000000);
+}
+
+}  // namespace

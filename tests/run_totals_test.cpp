@@ -1,0 +1,110 @@
+#include "run_totals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+// The totals row by row from `totals`, as the plain form sums a run.
+RunTotals addInTurn(RunTotals totals, const std::vector<double>& v, const std::vector<double>& w,
+                    int32_t first, int32_t last) {
+    for (int32_t i = first; i <= last; ++i) {
+        totals.weight = totals.weight + w[i];
+        const double product = w[i] * v[i];
+        totals.weighted = totals.weighted + product;
+    }
+    return totals;
+}
+
+void expectSameTotals(const RunTotals& actual, const RunTotals& expected) {
+    EXPECT_EQ(bitsOf(actual.weight), bitsOf(expected.weight));
+    EXPECT_EQ(bitsOf(actual.weighted), bitsOf(expected.weighted));
+}
+
+// Stretches of one value each, of lengths on both sides of the lengths at
+// which the closed form takes over.
+std::vector<double> stretchesOf(std::mt19937_64& random, int32_t m, bool equalValues) {
+    const int32_t lengths[] = {1, 2, 15, 16, 17, 63, 64, 65, 300};
+    std::normal_distribution<double> value(0, 1);
+    std::vector<double> column;
+    while (static_cast<int32_t>(column.size()) < m) {
+        const int32_t length = lengths[random() % 9];
+        column.insert(column.end(), equalValues ? length : 1, value(random));
+    }
+    column.resize(m);
+    return column;
+}
+
+TEST(RunTotals, AddRowsMatchesTheRowByRowSums) {
+    std::mt19937_64 random(21);
+    const int32_t m = 3000;
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const std::vector<double> v = stretchesOf(random, m, true);
+        std::vector<double> w = stretchesOf(random, m, trial % 2 == 0);
+        if (trial % 4 == 0) w.assign(m, 1.0);
+        const int32_t first = static_cast<int32_t>(random() % 100);
+        // Short runs too, summed in the header's own loop.
+        const int32_t last = trial % 3 == 0 ? first + static_cast<int32_t>(random() % 80)
+                                            : m - 1 - static_cast<int32_t>(random() % 100);
+        const RunTotals start{static_cast<double>(trial), 0.1 * trial};
+        RunTotals totals = start, either = start;
+        addRows(totals, v.data(), w.data(), first, last);
+        addShortOrLongRows(either, v.data(), w.data(), first, last);
+        expectSameTotals(totals, addInTurn(start, v, w, first, last));
+        expectSameTotals(either, totals);
+    }
+}
+
+TEST(RunTotals, AddEqualRowsMatchesTheRowByRowSumsAndTellsWhetherTheWeightsAreEqual) {
+    std::mt19937_64 random(22);
+    for (int32_t length : {1, 2, 15, 16, 17, 100, 5000}) {
+        for (int kind = 0; kind < 3; ++kind) {
+            SCOPED_TRACE("length " + std::to_string(length) + ", weights of kind " + std::to_string(kind));
+            const double value = 0.1 + length;
+            std::vector<double> v(length, value), w(length, kind == 0 ? 1.0 : 0.7);
+            if (kind == 2) w[length / 2] = 0.3;  // one weight differs (of one row: the only one)
+            const bool equal = kind != 2 || length == 1;
+            const RunTotals start{3.0, -1.25};
+            RunTotals totals = start;
+            EXPECT_EQ(addEqualRows(totals, value, w.data(), 0, length - 1, false), equal);
+            expectSameTotals(totals, addInTurn(start, v, w, 0, length - 1));
+            if (equal) {
+                RunTotals known = start;
+                EXPECT_TRUE(addEqualRows(known, value, w.data(), 0, length - 1, true));
+                expectSameTotals(known, totals);
+            }
+        }
+    }
+}
+
+TEST(RunTotals, SameWeightsComparesBits) {
+    const std::vector<double> w = {0.5, 0.5, 0.5, -0.0, 0.0, NAN, NAN};
+    EXPECT_TRUE(sameWeights(w.data(), 0, 2));
+    EXPECT_TRUE(sameWeights(w.data(), 1, 1));
+    EXPECT_FALSE(sameWeights(w.data(), 2, 3));
+    EXPECT_FALSE(sameWeights(w.data(), 3, 4));  // -0 and +0 differ in their bits
+    EXPECT_TRUE(sameWeights(w.data(), 5, 6));
+}
+
+TEST(RunTotals, NaNTotalsAreSummedAgainHoldingTheFirstNaN) {
+    const double first = std::nan("3"), second = -std::nan("8");
+    const std::vector<double> v = {2, 1, 0.5, 0.25};
+    const std::vector<double> w = {1, first, second, 1};
+    // Whatever NaN the fast sums ended with, the plain sums' NaN comes back.
+    const RunTotals fast{second, second};
+    const RunTotals plain = withPlainNaN(fast, v.data(), w.data(), 0, 3);
+    EXPECT_EQ(bitsOf(plain.weight), bitsOf(1.0 + first));
+    EXPECT_EQ(bitsOf(plain.weighted), bitsOf(2.0 + first * 1.0));
+    // Totals that are numbers are left as they are.
+    const RunTotals numbers{4.0, 2.5};
+    expectSameTotals(withPlainNaN(numbers, v.data(), w.data(), 0, 3), numbers);
+}
+
+}  // namespace
