@@ -57,8 +57,9 @@ double firstAs(const mxArray* array) {
     return static_cast<double>(value);
 }
 
-// Arrays the plug-in has created during the current call.
-std::vector<mxArray*>* callArrays = nullptr;
+// Arrays the plug-in has created during the current call; one list per
+// thread, so that calls on several threads at once each keep their own.
+thread_local std::vector<mxArray*>* callArrays = nullptr;
 
 }  // namespace
 
