@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -25,6 +26,14 @@ long residentBytes() {
     if (statm) std::fclose(statm);
     return resident * sysconf(_SC_PAGESIZE);
 }
+
+// AddressSanitizer holds freed blocks back, so there the resident set grows
+// by design; its leak check reports any leak at exit instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool residentSetComparable = false;
+#else
+constexpr bool residentSetComparable = true;
+#endif
 
 // A leak of one small block per call, 16 bytes or more, grows the resident
 // set by several megabytes over the calls measured; the allocator's own
@@ -52,14 +61,21 @@ TEST(Soak, EveryCallAsExpectedAndMemoryFlat) {
     std::printf("resident set after %ld calls of each plug-in: %ld KiB; after %ld: %ld KiB\n",
                 warmUp, afterWarmUp / 1024, callsPerPlugin, atEnd / 1024);
     EXPECT_EQ(failures, 0);
-#if defined(__SANITIZE_ADDRESS__)
-    // AddressSanitizer holds freed blocks back, so the resident set grows by
-    // design; its leak check reports any leak at exit instead.
-    GTEST_SKIP() << "resident set not compared under AddressSanitizer";
-#else
+    if (!residentSetComparable) GTEST_SKIP() << "resident set not compared under AddressSanitizer";
     ASSERT_GT(afterWarmUp, 0);
     EXPECT_LE(atEnd - afterWarmUp, allowedGrowth);
-#endif
+}
+
+// The stand-in host refuses to make an array of a class it does not know;
+// the refusal must leave nothing behind, as the gateway fuzzer makes such
+// requests all the time.
+TEST(Soak, RefusedArrayMakersLeaveNothingBehind) {
+    const long before = residentBytes();
+    for (long k = 0; k < callsPerPlugin; ++k)
+        EXPECT_THROW(host::makeArray(mxUNKNOWN_CLASS, {2, 2}), std::invalid_argument);
+    if (residentSetComparable) {
+        EXPECT_LE(residentBytes() - before, allowedGrowth);
+    }
 }
 
 }  // namespace
