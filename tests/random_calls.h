@@ -2,6 +2,7 @@
 // valid calls on random shapes and values, mixed with calls that are refused.
 #pragma once
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
