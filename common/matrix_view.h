@@ -64,10 +64,12 @@ struct MatrixView {
             if (!fitsInt32(extents[k])) mexErrMsgTxt(view_messages::tooLarge);
             bound[k] = static_cast<int32_t>(extents[k]);
         }
-        // Strides are 32-bit products of the extents; refuse what would wrap.
+        // Strides are 32-bit products of the extents; refuse what would wrap
+        // (the page first, so that the block's product fits 64 bits).
         const int64_t page = int64_t{bound[0]} * bound[1];
+        if (page > INT32_MAX) mexErrMsgTxt(view_messages::tooLarge);
         const int64_t block = page * bound[2];
-        if (page > INT32_MAX || block > INT32_MAX) mexErrMsgTxt(view_messages::tooLarge);
+        if (block > INT32_MAX) mexErrMsgTxt(view_messages::tooLarge);
 
         data = static_cast<T*>(elements);
         std::copy(bound, bound + 4, dims);
@@ -79,6 +81,8 @@ struct MatrixView {
     // Copies every element of `source` to the same indices of this view; this
     // view must be at least as large as `source` in every dimension.
     void copyFrom(const MatrixView& source) {
+        // An empty source copies nothing, however large its other extents.
+        if (source.dims[0] == 0 || source.dims[1] == 0 || source.dims[2] == 0) return;
         for (int32_t i3 = 0; i3 < source.dims[3]; ++i3)
             for (int32_t i2 = 0; i2 < source.dims[2]; ++i2)
                 for (int32_t i1 = 0; i1 < source.dims[1]; ++i1) {

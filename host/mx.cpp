@@ -45,11 +45,11 @@ size_t elementCount(const std::vector<mwSize>& dims) {
 mxArray* newArray(mxClassID classId, const std::vector<mwSize>& dims, bool complex) {
     for (mwSize extent : dims)
         if (extent < 0) throw std::invalid_argument("array extents must not be negative");
+    const size_t bytes = elementCount(dims) * elementSize(classId);
     auto* array = new mxArray;
     array->classId = classId;
     array->complex = complex;
     array->dims = dims;
-    const size_t bytes = elementCount(dims) * elementSize(classId);
     array->real.assign(bytes, 0);
     if (complex) array->imag.assign(bytes, 0);
     return array;
@@ -62,8 +62,9 @@ double firstAs(const mxArray* array) {
     return static_cast<double>(value);
 }
 
-// Arrays the plug-in has created during the current call.
-std::vector<mxArray*>* callArrays = nullptr;
+// Arrays the plug-in has created during the current call; one list per
+// thread, so that calls on several threads at once each keep their own.
+thread_local std::vector<mxArray*>* callArrays = nullptr;
 
 }  // namespace
 

@@ -13,6 +13,11 @@
 %   X must be assigned: a call that requests no output, or more than one, is
 %   refused.
 %
+%   X is the same to the bit on every platform, but SUM(X) is A only up to
+%   rounding, which grows with the number of elements and is largest for
+%   data sorted in ascending order: for Y = log(1:1e7) and A = 1, SUM(X) - 1
+%   is about -2.1e-5. The README states the bound.
+%
 %   Errors
 %     "This function takes 2 inputs"
 %     "This function gives 1 output"

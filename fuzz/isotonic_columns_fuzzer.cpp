@@ -1,0 +1,95 @@
+// isotonicColumns on arbitrary columns and weights, through views of any
+// extents with padded column strides: every call ends (libFuzzer's per-input
+// timeout), y and w are only read, nothing outside x's elements is written,
+// and every column free of NaN gives the bits of the straightforward form
+// and is non-decreasing. With at most one row, x is y's leading block.
+#include <vector>
+
+#include "fuzz_input.h"
+#include "isotonic_columns.h"
+#include "reference_cores.h"
+
+namespace {
+
+// Fills the slots of x's buffer that are not its elements; none may change.
+const double outside = -12345.678;
+
+// A view of `dims` over `buffer`, its columns `columnStride` apart, grown to
+// hold every element the view addresses.
+MatrixView<double> viewOver(std::vector<double>& buffer, const int32_t (&dims)[4],
+                            int64_t columnStride, double fill) {
+    MatrixView<double> view;
+    std::copy(dims, dims + 4, view.dims);
+    view.strides[0] = columnStride;
+    view.strides[1] = columnStride * dims[1];
+    view.strides[2] = view.strides[1] * dims[2];
+    buffer.assign(static_cast<size_t>(view.strides[2] * dims[3]) + 1, fill);
+    view.data = buffer.data();
+    return view;
+}
+
+// Whether x's column j, m rows of `column`, holds a NaN.
+bool holdsNaN(const double* column, int32_t m) {
+    for (int32_t i = 0; i < m; ++i)
+        if (std::isnan(column[i])) return true;
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzInput input(data, size);
+    const int32_t m = static_cast<int32_t>(input.count(40));
+    const int32_t n = static_cast<int32_t>(input.count(5));
+    const int64_t xPadding = input.count(3);
+    // y and w: at least x's rows and columns, padded strides, and a first
+    // page whenever the fit reads one (two rows or more and a column).
+    const bool readsPage = m >= 2 && n >= 1;
+    int32_t inputDims[2][4];
+    int64_t inputStrides[2];
+    for (int k = 0; k < 2; ++k) {
+        inputDims[k][0] = m + static_cast<int32_t>(input.count(2));
+        inputDims[k][1] = n + static_cast<int32_t>(input.count(1));
+        inputDims[k][2] = static_cast<int32_t>(input.count(2)) + (readsPage ? 1 : 0);
+        inputDims[k][3] = static_cast<int32_t>(input.count(1)) + (readsPage ? 1 : 0);
+        inputStrides[k] = inputDims[k][0] + input.count(3);
+    }
+    const bool anyBits = input.flag();
+
+    std::vector<double> yBuffer, wBuffer, xBuffer, expectedBuffer;
+    MatrixView<double> y = viewOver(yBuffer, inputDims[0], inputStrides[0], 0);
+    MatrixView<double> w = viewOver(wBuffer, inputDims[1], inputStrides[1], 0);
+    for (double& value : yBuffer) value = input.value(anyBits);
+    for (double& value : wBuffer) value = input.value(anyBits);
+    const int32_t xDims[4] = {m, n, 1, 1};
+    MatrixView<double> x = viewOver(xBuffer, xDims, m + xPadding, outside);
+    MatrixView<double> expected = viewOver(expectedBuffer, xDims, m + xPadding, outside);
+
+    const std::vector<double> ySource = yBuffer, wSource = wBuffer;
+    isotonicColumns(x, y, w);
+    reference::isotonicColumns(expected, y, w);
+    FUZZ_CHECK(bitsOf(yBuffer) == bitsOf(ySource), "y was written into");
+    FUZZ_CHECK(bitsOf(wBuffer) == bitsOf(wSource), "w was written into");
+
+    for (size_t k = 0; k < xBuffer.size(); ++k) {
+        const int64_t stride = x.strides[0];
+        const bool element = stride > 0 && static_cast<int64_t>(k) % stride < m &&
+                             static_cast<int64_t>(k) / stride < n;
+        if (!element)
+            FUZZ_CHECK(bitsOf(xBuffer[k]) == bitsOf(outside), "slot %zu beyond x was written", k);
+    }
+    for (int32_t j = 0; j < n; ++j) {
+        const double* fitted = x.data + j * x.strides[0];
+        const double* straightforward = expected.data + j * expected.strides[0];
+        // A column in which a NaN arises is finished as the core chooses.
+        if (m >= 2 && (holdsNaN(y.data + j * y.strides[0], m) || holdsNaN(straightforward, m)))
+            continue;
+        for (int32_t i = 0; i < m; ++i) {
+            FUZZ_CHECK(bitsOf(fitted[i]) == bitsOf(straightforward[i]),
+                       "column %d row %d: %a, the straightforward form gives %a", j, i, fitted[i],
+                       straightforward[i]);
+            if (i > 0) FUZZ_CHECK(fitted[i - 1] <= fitted[i], "column %d falls at row %d", j, i);
+        }
+    }
+    return 0;
+}
