@@ -2,6 +2,7 @@
 // array makers that tests use.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "array_store.h"
 
@@ -46,13 +47,15 @@ mxArray* newArray(mxClassID classId, const std::vector<mwSize>& dims, bool compl
     for (mwSize extent : dims)
         if (extent < 0) throw std::invalid_argument("array extents must not be negative");
     const size_t bytes = elementCount(dims) * elementSize(classId);
-    auto* array = new mxArray;
+    // Owned here until every element is in place, so a failed allocation of
+    // the elements leaves nothing behind.
+    auto array = std::make_unique<mxArray>();
     array->classId = classId;
     array->complex = complex;
     array->dims = dims;
     array->real.assign(bytes, 0);
     if (complex) array->imag.assign(bytes, 0);
-    return array;
+    return array.release();
 }
 
 template <typename T>
