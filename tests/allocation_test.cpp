@@ -181,12 +181,6 @@ std::vector<double> noisyTrend(size_t n) {
     return values;
 }
 
-std::vector<host::Array> arrays(host::Array first, host::Array second) {
-    std::vector<host::Array> list;
-    list.push_back(std::move(first));
-    list.push_back(std::move(second));
-    return list;
-}
 
 class GatewayAllocations : public testing::TestWithParam<GatewayCase> {};
 

@@ -143,12 +143,6 @@ std::vector<Kind> everyKind() {
     return kinds;
 }
 
-std::vector<host::Array> arrays(host::Array first, host::Array second) {
-    std::vector<host::Array> list;
-    list.push_back(std::move(first));
-    list.push_back(std::move(second));
-    return list;
-}
 
 std::vector<double> ones(size_t count) { return std::vector<double>(count, 1.0); }
 

@@ -100,6 +100,18 @@ host::CallResult callChecked(const host::Plugin& plugin, int nlhs,
     return result;
 }
 
+std::vector<host::Array> arrays(host::Array first) {
+    std::vector<host::Array> list;
+    list.push_back(std::move(first));
+    return list;
+}
+
+std::vector<host::Array> arrays(host::Array first, host::Array second) {
+    std::vector<host::Array> list = arrays(std::move(first));
+    list.push_back(std::move(second));
+    return list;
+}
+
 std::vector<const mxArray*> pointersOf(const std::vector<host::Array>& arrays) {
     std::vector<const mxArray*> pointers;
     for (const host::Array& array : arrays) pointers.push_back(array.get());

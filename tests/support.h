@@ -48,6 +48,10 @@ host::CallResult callChecked(const host::Plugin& plugin, int nlhs,
 // The arrays as a host hands them to a gateway.
 std::vector<const mxArray*> pointersOf(const std::vector<host::Array>& arrays);
 
+// The inputs of a call, in order (host arrays can only be moved into a list).
+std::vector<host::Array> arrays(host::Array first);
+std::vector<host::Array> arrays(host::Array first, host::Array second);
+
 // Parameterised cases are named by their `name` field.
 template <typename Case>
 std::string caseName(const testing::TestParamInfo<Case>& info) {

@@ -41,16 +41,6 @@ TEST_P(TarvexRefuses, WithItsMessageAndNoResult) {
     EXPECT_EQ(result.output, nullptr);
 }
 
-std::vector<host::Array> arrays(host::Array first) {
-    std::vector<host::Array> list;
-    list.push_back(std::move(first));
-    return list;
-}
-std::vector<host::Array> arrays(host::Array first, host::Array second) {
-    std::vector<host::Array> list = arrays(std::move(first));
-    list.push_back(std::move(second));
-    return list;
-}
 host::Array row() { return host::makeDouble({1, 3}, {1, 2, 3}); }
 
 const char* const inputCount = "This function takes 2 inputs";
