@@ -27,6 +27,15 @@
 
 #if defined(__GNUC__)
 
+// Four lanes need AVX2, asked for per function. Not on Windows, where GCC
+// keeps the stack 16-byte aligned and spills 32-byte vectors with aligned
+// moves.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+#define DENSE_PASS_FOUR_LANES 1
+#else
+#define DENSE_PASS_FOUR_LANES 0
+#endif
+
 namespace {
 
 // The state of a run through one row: its totals so far and its first value.
@@ -289,7 +298,7 @@ __attribute__((always_inline)) inline int64_t passInBlocks(double* v, const doub
     return replacedRuns;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#if DENSE_PASS_FOUR_LANES
 __attribute__((target("avx2"))) int64_t passInFourLanes(double* v, const double* w, int32_t m,
                                                         int32_t rowsPerLane) {
     return passInBlocks<4>(v, w, m, rowsPerLane);
@@ -325,12 +334,8 @@ int64_t runsOfTwoRowsOrMore(const double* v, int32_t m) {
 }
 
 bool densePassRuns(DensePassPath path) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (path == DensePassPath::fourLanes) return processorHasAvx2();
-#else
-    if (path == DensePassPath::fourLanes) return false;
-#endif
-    return true;
+    if (path != DensePassPath::fourLanes) return true;
+    return DENSE_PASS_FOUR_LANES && processorHasAvx2();
 }
 
 int64_t replaceRunsDensely(double* v, const double* w, int32_t m, DensePassPath path,
@@ -338,12 +343,12 @@ int64_t replaceRunsDensely(double* v, const double* w, int32_t m, DensePassPath 
     // Four lanes, measured on a processor that has AVX2 (a Zen 3), took about
     // 1.5 times as long as two: the chains of additions stop being what
     // limits the pass once two overlap, and four lanes cost more to gather
-    // and scatter. The processor is asked, all the same, before four lanes
-    // are ever run.
+    // and scatter. So four lanes run only when forced, on a processor for
+    // which densePassRuns says yes.
     if (path == DensePassPath::detected) path = DensePassPath::twoLanes;
     const int lanes = path == DensePassPath::fourLanes ? 4 : 2;
     if (rowsPerLane <= 0 || rowsPerLane > kDensePassBlockRows / lanes) rowsPerLane = kDensePassBlockRows / lanes;
-#if defined(__x86_64__) || defined(__i386__)
+#if DENSE_PASS_FOUR_LANES
     if (path == DensePassPath::fourLanes) return passInFourLanes(v, w, m, rowsPerLane);
 #endif
     return passInTwoLanes(v, w, m, rowsPerLane);

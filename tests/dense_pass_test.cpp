@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -99,17 +100,22 @@ TEST(DensePass, EveryPathMatchesThePlainPassesAcrossLaneAndBlockEdges) {
             std::printf("The dense pass with %s does not run here.\n", path.name);
             continue;
         }
-        for (int32_t rowsPerLane : {1, 2, 3, 8, 0}) {
-            for (int32_t m = 0; m <= 260; m += (m < 40 ? 1 : 7)) {
-                for (const NamedValues& values : kValues) {
-                    for (const NamedValues& weights : kWeights) {
-                        SCOPED_TRACE(std::string(path.name) + ", " + std::to_string(rowsPerLane) +
-                                     " rows a lane, m = " + std::to_string(m) + ", " + values.name + " with " +
-                                     weights.name + " weights");
-                        expectSameAsPlain(make(random, values.value, m), make(random, weights.value, m),
-                                          path.path, rowsPerLane);
-                        if (HasFailure()) return;
-                    }
+        // Blocks of a few rows, which runs cross at every length; then every
+        // length up to a few hundred in blocks of the usual size, one pairing
+        // of values and weights per length, the pairings taken in turn.
+        for (int32_t rowsPerLane : {1, 3, 0}) {
+            const int32_t longest = rowsPerLane == 0 ? 320 : 90;
+            for (int32_t m = 0; m <= longest; ++m) {
+                for (size_t pairing = 0; pairing < std::size(kValues) * std::size(kWeights); ++pairing) {
+                    if (rowsPerLane == 0 && pairing % 7 != size_t(m) % 7) continue;
+                    const NamedValues& values = kValues[pairing % std::size(kValues)];
+                    const NamedValues& weights = kWeights[pairing / std::size(kValues)];
+                    SCOPED_TRACE(std::string(path.name) + ", " + std::to_string(rowsPerLane) +
+                                 " rows a lane, m = " + std::to_string(m) + ", " + values.name + " with " +
+                                 weights.name + " weights");
+                    expectSameAsPlain(make(random, values.value, m), make(random, weights.value, m), path.path,
+                                      rowsPerLane);
+                    if (HasFailure()) return;
                 }
             }
         }
