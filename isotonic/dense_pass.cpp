@@ -309,10 +309,7 @@ int64_t passInTwoLanes(double* v, const double* w, int32_t m, int32_t rowsPerLan
     return passInBlocks<2>(v, w, m, rowsPerLane);
 }
 
-}  // namespace
-
-bool densePassAvailable() { return true; }
-
+// How many runs of two rows or more v[0 ... m-1] holds: no pass replaces more.
 int64_t runsOfTwoRowsOrMore(const double* v, int32_t m) {
     // A run of two rows or more begins where a row continues the run above
     // it and the row above does not. Each row is tested on its own, two rows
@@ -332,6 +329,10 @@ int64_t runsOfTwoRowsOrMore(const double* v, int32_t m) {
     for (; i < m; ++i) count += (v[i - 1] >= v[i]) & !(v[i - 2] >= v[i - 1]);
     return count + counts[0] + counts[1];
 }
+
+}  // namespace
+
+bool densePassAvailable() { return true; }
 
 bool densePassRuns(DensePassPath path) {
     if (path != DensePassPath::fourLanes) return true;
@@ -354,11 +355,24 @@ int64_t replaceRunsDensely(double* v, const double* w, int32_t m, DensePassPath 
     return passInTwoLanes(v, w, m, rowsPerLane);
 }
 
+bool replaceRunsWhileDense(double* v, const double* w, int32_t m) {
+    constexpr int64_t kRowsPerDenseRun = 16;
+    // Shorter columns keep to the plain passes. Counting the runs of the
+    // whole column would cost nearly as much as a pass: its first rows tell.
+    constexpr int32_t kProbedRows = 256;
+    if (m < kProbedRows || runsOfTwoRowsOrMore(v, kProbedRows) * kRowsPerDenseRun < kProbedRows) return true;
+    for (;;) {
+        const int64_t runs = replaceRunsDensely(v, w, m);
+        if (runs == 0) return false;
+        if (runs * kRowsPerDenseRun < m) return true;
+    }
+}
+
 #else  // no vector extensions: the fit keeps to the plain pass
 
 bool densePassAvailable() { return false; }
 bool densePassRuns(DensePassPath) { return false; }
-int64_t runsOfTwoRowsOrMore(const double*, int32_t) { return 0; }
+bool replaceRunsWhileDense(double*, const double*, int32_t) { return true; }
 int64_t replaceRunsDensely(double*, const double*, int32_t, DensePassPath, int32_t) { return 0; }
 
 #endif

@@ -20,9 +20,6 @@ bool densePassAvailable();
 // Whether `path` can run on this processor.
 bool densePassRuns(DensePassPath path);
 
-// How many runs of two rows or more the column holds: no pass replaces more.
-int64_t runsOfTwoRowsOrMore(const double* v, int32_t m);
-
 // Rows a block of the pass holds at most; its working arrays sit on the stack.
 inline constexpr int32_t kDensePassBlockRows = 1024;
 
@@ -35,3 +32,9 @@ inline constexpr int32_t kDensePassBlockRows = 1024;
 int64_t replaceRunsDensely(double* v, const double* w, int32_t m,
                            DensePassPath path = DensePassPath::detected,
                            int32_t rowsPerLane = 0);
+
+// Dense passes over v[0 ... m-1] while they pay: while a pass replaces at
+// least one run for every 16 rows (judged, before the first, from the runs
+// of two rows or more that the column's first rows hold). Returns whether
+// passes remain to be made, false once a pass has replaced nothing.
+bool replaceRunsWhileDense(double* v, const double* w, int32_t m);

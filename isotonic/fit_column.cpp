@@ -170,29 +170,14 @@ void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& re
 
 void fitColumn(double* v, const double* w, int32_t m) {
     // Passes over the whole column while they replace runs densely: first
-    // the dense pass, without a branch per run, while a pass replaces (or,
-    // before the first, the column's first rows hold runs that it could
-    // replace) at least one run for every kRowsPerDenseRun rows; then plain passes (a
-    // list too long to keep, or one listed run for fewer than
+    // dense passes, without a branch per run, while they pay; then plain
+    // passes (a list too long to keep, or one listed run for fewer than
     // kRowsPerListedRun rows, where one sweep costs less than widening and
     // summing run by run); from the first pass that replaces few on, every
     // pass revisits. The list only shrinks from then on, and its runs'
     // interiors are left to be written when they leave it.
+    if (!replaceRunsWhileDense(v, w, m)) return;
     constexpr int64_t kRowsPerListedRun = 64;
-    constexpr int64_t kRowsPerDenseRun = 16;
-    constexpr int32_t kDenseColumnRows = 256;
-    // The first rows tell whether the first pass will be dense (counting
-    // the runs of the whole column would cost nearly as much as a pass).
-    constexpr int32_t kProbedRows = 256;
-    const int32_t probed = std::min(m, kProbedRows);
-    if (m >= kDenseColumnRows && densePassAvailable() &&
-        runsOfTwoRowsOrMore(v, probed) * kRowsPerDenseRun >= probed) {
-        for (;;) {
-            const int64_t runs = replaceRunsDensely(v, w, m);
-            if (runs == 0) return;
-            if (runs * kRowsPerDenseRun < m) break;
-        }
-    }
     if (m < kRowsPerListedRun) {
         // No pass of a column this short ever revisits: nothing is listed.
         while (scanWholeColumn(v, w, m, nullptr)) {
