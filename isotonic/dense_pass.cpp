@@ -356,7 +356,7 @@ int64_t replaceRunsDensely(double* v, const double* w, int32_t m, DensePassPath 
 }
 
 bool replaceRunsWhileDense(double* v, const double* w, int32_t m) {
-    constexpr int64_t kRowsPerDenseRun = 16;
+    constexpr int64_t kRowsPerDenseRun = 64;
     // Shorter columns keep to the plain passes. Counting the runs of the
     // whole column would cost nearly as much as a pass: its first rows tell.
     constexpr int32_t kProbedRows = 256;

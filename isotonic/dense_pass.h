@@ -34,7 +34,7 @@ int64_t replaceRunsDensely(double* v, const double* w, int32_t m,
                            int32_t rowsPerLane = 0);
 
 // Dense passes over v[0 ... m-1] while they pay: while a pass replaces at
-// least one run for every 16 rows (judged, before the first, from the runs
+// least one run for every 64 rows (judged, before the first, from the runs
 // of two rows or more that the column's first rows hold). Returns whether
 // passes remain to be made, false once a pass has replaced nothing.
 bool replaceRunsWhileDense(double* v, const double* w, int32_t m);
