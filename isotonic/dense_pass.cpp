@@ -23,7 +23,13 @@
 // the block then gives each row the result of its run, carrying it from the
 // run's last row without a branch. A run still open at the block's end is
 // carried into the next block, and its rows above that block are written
-// once it ends.
+// once it ends. A replaced run whose mean comes out NaN is summed again as
+// the plain sums hold a NaN (plainTotalsHoldingNaN): the order of the
+// operands of a vector addition decides which of two NaNs a sum keeps.
+//
+// The lanes are the compiler's vector extensions, so one template serves
+// every width; the four-lane instance is compiled for AVX2 in a function of
+// its own, run only on a processor that has it.
 
 #if defined(__GNUC__)
 
@@ -80,7 +86,6 @@ struct BlockPlace {
     int32_t open;
     int32_t q;
     int32_t laneRows;
-    int32_t rows;
     template <int L>
     int32_t slotOf(int32_t row) const {
         return row < laneRows ? (row % q) * L + row / q : row;
@@ -237,7 +242,7 @@ __attribute__((always_inline)) inline int64_t passInBlocks(double* v, const doub
         const int32_t laneRows = L * q;
         // The last block also takes the rows left over after its lanes.
         const int32_t rows = q < rowsPerLane ? m - b : laneRows;
-        const BlockPlace place{v, w, b, open, q, laneRows, rows};
+        const BlockPlace place{v, w, b, open, q, laneRows};
         double* vb = v + b;
         bool nanMeans = q > 0 && sumLanes<L>(place, above, carry, block);
 
