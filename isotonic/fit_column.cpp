@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "dense_pass.h"
 #include "run_totals.h"
 
 // The passes are those of the plain form, but once they replace few runs,
@@ -168,12 +169,14 @@ void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& re
 }  // namespace
 
 void fitColumn(double* v, const double* w, int32_t m) {
-    // Passes over the whole column while they replace runs densely (a list
-    // too long to keep, or one listed run for fewer than kRowsPerListedRun
-    // rows, where one sweep costs less than widening and summing run by
-    // run); from the first pass that replaces few on, every pass revisits.
-    // The list only shrinks from then on, and its runs' interiors are left
-    // to be written when they leave it.
+    // Passes over the whole column while they replace runs densely: first
+    // dense passes, without a branch per run, while they pay; then plain
+    // passes (a list too long to keep, or one listed run for fewer than
+    // kRowsPerListedRun rows, where one sweep costs less than widening and
+    // summing run by run); from the first pass that replaces few on, every
+    // pass revisits. The list only shrinks from then on, and its runs'
+    // interiors are left to be written when they leave it.
+    if (!replaceRunsWhileDense(v, w, m)) return;
     constexpr int64_t kRowsPerListedRun = 64;
     if (m < kRowsPerListedRun) {
         // No pass of a column this short ever revisits: nothing is listed.

@@ -1,0 +1,383 @@
+#include "dense_pass.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "../common/cpu_features.h"
+#include "run_totals.h"
+
+// The pass carries, row by row, the state of the run that holds the row:
+// whether the row continues the run above it (v[i-1] >= v[i], false for a
+// NaN), the run's totals through the row, W[i] = (continues ? W[i-1] : +0)
+// + w[i] and S[i] = (continues ? S[i-1] : +0) + w[i]*v[i], and its first
+// value. These are the running sums of the plain pass, so every run gets
+// its roundings; the run's mean S/W at its last row, and whether its ends
+// differ there, decide what its rows receive.
+//
+// The column is taken in blocks. In a block, each of L lanes of a vector
+// walks its own stretch of rows, so the L chains of additions overlap; a
+// lane begins as if a run began at its first row, and where that row in
+// truth continues the run above, the rows up to the lane's first run start
+// are summed again from the state the lane above ended with. A pass back up
+// the block then gives each row the result of its run, carrying it from the
+// run's last row without a branch. A run still open at the block's end is
+// carried into the next block, and its rows above that block are written
+// once it ends. A replaced run whose mean comes out NaN is summed again as
+// the plain sums hold a NaN (plainTotalsHoldingNaN): the order of the
+// operands of a vector addition decides which of two NaNs a sum keeps.
+//
+// The lanes are the compiler's vector extensions, so one template serves
+// every width; the four-lane instance is compiled for AVX2 in a function of
+// its own, run only on a processor that has it.
+
+#if defined(__GNUC__)
+
+// Four lanes need AVX2, asked for per function. Not on Windows, where GCC
+// keeps the stack 16-byte aligned and spills 32-byte vectors with aligned
+// moves.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+#define DENSE_PASS_FOUR_LANES 1
+#else
+#define DENSE_PASS_FOUR_LANES 0
+#endif
+
+namespace {
+
+// The state of a run through one row: its totals so far and its first value.
+struct RunState {
+    double weight = 0.0;
+    double weighted = 0.0;
+    double first = 0.0;
+};
+
+// What the walk back up the rows carries from a run's last row: its mean and
+// whether it is replaced (all ones) or left alone (0).
+struct RunResult {
+    double mean = 0.0;
+    uint64_t replaced = 0;
+};
+
+constexpr int kMaxLanes = 4;
+
+// The working arrays of one block. Row k*q + t of a block whose L lanes hold
+// q rows each is at slot t*L + k (the rows left over after the lanes, fewer
+// than L, at slots equal to their rows).
+struct Block {
+    double first[kDensePassBlockRows];        // the first value of the row's run
+    double mean[kDensePassBlockRows];         // the run's totals through the row, divided
+    uint64_t continues[kDensePassBlockRows];  // all ones where the row continues the run above
+    RunState laneEnd[kMaxLanes];              // the state at each lane's last row
+    RunResult laneTop[kMaxLanes];             // what each lane's first row receives
+};
+
+template <int L>
+struct Lanes {
+    typedef double Values __attribute__((vector_size(8 * L)));
+    typedef int64_t Masks __attribute__((vector_size(8 * L)));
+};
+
+// Where a block lies: the column, its first row, the first row of the run
+// that came down into it, and its lanes' extent.
+struct BlockPlace {
+    double* v;
+    const double* w;
+    int32_t b;
+    int32_t open;
+    int32_t q;
+    int32_t laneRows;
+    template <int L>
+    int32_t slotOf(int32_t row) const {
+        return row < laneRows ? (row % q) * L + row / q : row;
+    }
+};
+
+// Sums the row at `slot` into `state`, as continuing its run or beginning
+// one, and records it. Returns whether its mean came out NaN.
+inline bool sumRow(RunState& state, Block& block, const BlockPlace& place, int32_t row, int32_t slot,
+                   bool continues) {
+    const double value = place.v[place.b + row], weight = place.w[place.b + row];
+    if (!continues) state = {0.0, 0.0, value};
+    state.weight = state.weight + weight;
+    const double product = weight * value;
+    state.weighted = state.weighted + product;
+    block.first[slot] = state.first;
+    block.mean[slot] = state.weighted / state.weight;
+    block.continues[slot] = continues ? ~uint64_t{0} : 0;
+    return block.mean[slot] != block.mean[slot];
+}
+
+// Rows 0 ... L*q - 1 of a block, lane k walking rows k*q ... k*q + q - 1.
+// `above` is the value of the row above the block as the pass began, and
+// `carry` the state of its run; lanes 1 ... L-1 begin with no run. Returns
+// whether any row's mean came out NaN.
+template <int L>
+__attribute__((always_inline)) inline bool sumLanes(const BlockPlace& place, double above,
+                                                    const RunState& carry, Block& block) {
+    using Values = typename Lanes<L>::Values;
+    using Masks = typename Lanes<L>::Masks;
+    const double* v = place.v + place.b;
+    const double* w = place.w + place.b;
+    const int32_t q = place.q;
+    Values previous, weight = {}, weighted = {}, first = {};
+    Masks nanMeans = {};
+    previous[0] = above;
+    for (int k = 1; k < L; ++k) previous[k] = v[k * q - 1];
+    weight[0] = carry.weight;
+    weighted[0] = carry.weighted;
+    first[0] = carry.first;
+    for (int32_t t = 0; t < q; ++t) {
+        Values value, rowWeight;
+        for (int k = 0; k < L; ++k) {
+            value[k] = v[k * q + t];
+            rowWeight[k] = w[k * q + t];
+        }
+        const Masks continues = previous >= value;
+        weight = (Values)((Masks)weight & continues) + rowWeight;
+        const Values product = rowWeight * value;
+        weighted = (Values)((Masks)weighted & continues) + product;
+        first = (Values)(((Masks)first & continues) | ((Masks)value & ~continues));
+        const Values mean = weighted / weight;
+        nanMeans |= mean != mean;
+        std::memcpy(block.first + t * L, &first, sizeof first);
+        std::memcpy(block.mean + t * L, &mean, sizeof mean);
+        std::memcpy(block.continues + t * L, &continues, sizeof continues);
+        previous = value;
+    }
+    for (int k = 0; k < L; ++k) block.laneEnd[k] = {weight[k], weighted[k], first[k]};
+    bool anyNaN = false;
+    for (int k = 0; k < L; ++k) anyNaN = anyNaN || nanMeans[k] != 0;
+    return anyNaN;
+}
+
+// The mean of the run that ends at row `row` of the block and came out NaN,
+// summed again as the plain sums hold a NaN. The run's rows still hold the
+// values the pass began with.
+template <int L>
+__attribute__((noinline)) double meanHoldingNaN(const Block& block, const BlockPlace& place, int32_t row) {
+    int32_t first = row;
+    while (first > 0 && block.continues[place.slotOf<L>(first)] != 0) --first;
+    const int32_t start = block.continues[place.slotOf<L>(first)] != 0 ? place.open : place.b + first;
+    const RunTotals plain = plainTotalsHoldingNaN(place.v, place.w, start, place.b + row);
+    return plain.weighted / plain.weight;
+}
+
+// One row of the walk back up: `below` says whether the next row continues
+// this row's run; a row whose run ends here takes its run's result. Returns
+// how many runs end here replaced (0 or 1).
+template <int L>
+inline int64_t walkRow(RunResult& result, bool below, const Block& block, const BlockPlace& place, int32_t row,
+                       int32_t slot) {
+    double& value = place.v[place.b + row];
+    if (!below) {
+        const bool replace = block.continues[slot] != 0 && block.first[slot] != value;
+        result.mean = block.mean[slot];
+        if (replace && result.mean != result.mean) result.mean = meanHoldingNaN<L>(block, place, row);
+        result.replaced = replace ? ~uint64_t{0} : 0;
+    }
+    if (result.replaced != 0) value = result.mean;
+    return below ? 0 : static_cast<int64_t>(result.replaced & 1);
+}
+
+// The walk back up the lanes' rows, all lanes at once, each row taking the
+// result carried from its run's last row. Lane L-1 begins with `bottom`,
+// the result of the run going on below the lanes; the others begin as if
+// their last row's run were left alone (set right by the caller). Returns
+// how many runs it replaced. Only where `nanMeans` says that a mean came out
+// NaN are the means of runs looked at one by one.
+template <int L, bool nanMeans>
+__attribute__((always_inline)) inline int64_t walkLanesUp(Block& block, const BlockPlace& place,
+                                                          const RunResult& bottom, bool bottomContinues) {
+    using Values = typename Lanes<L>::Values;
+    using Masks = typename Lanes<L>::Masks;
+    double* v = place.v + place.b;
+    const int32_t q = place.q;
+    Values mean = {};
+    Masks replaced = {}, below, runs = {};
+    for (int k = 0; k + 1 < L; ++k) below[k] = static_cast<int64_t>(block.continues[k + 1]);
+    mean[L - 1] = bottom.mean;
+    replaced[L - 1] = static_cast<int64_t>(bottom.replaced);
+    below[L - 1] = bottomContinues ? -1 : 0;
+    for (int32_t t = q - 1; t >= 0; --t) {
+        Values value, first, rowMean;
+        Masks continues;
+        for (int k = 0; k < L; ++k) value[k] = v[k * q + t];
+        std::memcpy(&first, block.first + t * L, sizeof first);
+        std::memcpy(&rowMean, block.mean + t * L, sizeof rowMean);
+        std::memcpy(&continues, block.continues + t * L, sizeof continues);
+        const Masks last = ~below;
+        const Masks replace = continues & (first != value) & last;
+        if (nanMeans) {
+            const Masks nanMean = replace & (rowMean != rowMean);
+            for (int k = 0; k < L; ++k)
+                if (nanMean[k] != 0) rowMean[k] = meanHoldingNaN<L>(block, place, k * q + t);
+        }
+        mean = (Values)(((Masks)rowMean & last) | ((Masks)mean & below));
+        replaced = replace | (replaced & below);
+        runs -= replace;
+        const Values result = (Values)(((Masks)mean & replaced) | ((Masks)value & ~replaced));
+        for (int k = 0; k < L; ++k) v[k * q + t] = result[k];
+        below = continues;
+    }
+    for (int k = 0; k < L; ++k) block.laneTop[k] = {mean[k], static_cast<uint64_t>(replaced[k])};
+    int64_t count = 0;
+    for (int k = 0; k < L; ++k) count += runs[k];
+    return count;
+}
+
+// The whole pass with L lanes, blocks of L * rowsPerLane rows.
+template <int L>
+__attribute__((always_inline)) inline int64_t passInBlocks(double* v, const double* w, int32_t m,
+                                                           int32_t rowsPerLane) {
+    Block block;
+    int64_t replacedRuns = 0;
+    RunState carry;  // the state of the run through the row above the block
+    // The value of the row above the block as the pass began (a NaN above
+    // row 0, which no row continues), and the first row of its run, whose
+    // rows from there on are not yet written.
+    double above = std::numeric_limits<double>::quiet_NaN();
+    int32_t open = 0;
+    for (int32_t b = 0; b < m;) {
+        const int32_t q = std::min(rowsPerLane, (m - b) / L);
+        const int32_t laneRows = L * q;
+        // The last block also takes the rows left over after its lanes.
+        const int32_t rows = q < rowsPerLane ? m - b : laneRows;
+        const BlockPlace place{v, w, b, open, q, laneRows};
+        double* vb = v + b;
+        bool nanMeans = q > 0 && sumLanes<L>(place, above, carry, block);
+
+        // Lanes 1 ... L-1 began with no run: their first rows that continue
+        // the run above are summed again, in order, from the state the lane
+        // above ended with.
+        for (int lane = 1; lane < L && q > 0; ++lane) {
+            RunState state = block.laneEnd[lane - 1];
+            int32_t step = 0;
+            for (; step < q && block.continues[step * L + lane] != 0; ++step)
+                nanMeans |= sumRow(state, block, place, lane * q + step, step * L + lane, true);
+            if (step == q) block.laneEnd[lane] = state;
+        }
+        RunState state = q > 0 ? block.laneEnd[L - 1] : carry;
+        for (int32_t row = laneRows; row < rows; ++row)
+            nanMeans |= sumRow(state, block, place, row, row, (row == 0 ? above : vb[row - 1]) >= vb[row]);
+
+        // Back up the block: each row takes the result of its run, carried
+        // from the run's last row, where the next row does not continue it.
+        const double lastValue = vb[rows - 1];
+        const bool openBelow = b + rows < m && lastValue >= vb[rows];
+        RunResult result;  // the run going on below is left alone in this block
+        bool below = openBelow;
+        for (int32_t row = rows - 1; row >= laneRows; --row) {
+            replacedRuns += walkRow<L>(result, below, block, place, row, row);
+            below = block.continues[row] != 0;
+        }
+        if (q > 0) {
+            replacedRuns += nanMeans ? walkLanesUp<L, true>(block, place, result, below)
+                                     : walkLanesUp<L, false>(block, place, result, below);
+            // A lane's last rows that its run leaves for the lane below take
+            // what the lane below gives its first row.
+            for (int lane = L - 2; lane >= 0; --lane) {
+                const RunResult fromBelow = block.laneTop[lane + 1];
+                int32_t step = q - 1;
+                for (bool continues = block.continues[lane + 1] != 0; step >= 0 && continues; --step) {
+                    if (fromBelow.replaced != 0) vb[lane * q + step] = fromBelow.mean;
+                    continues = block.continues[step * L + lane] != 0;
+                }
+                if (step < 0) block.laneTop[lane] = fromBelow;
+            }
+            result = block.laneTop[0];
+        }
+
+        // The run that came down into the block, if it ended in it.
+        if (block.continues[0] != 0 && result.replaced != 0) std::fill(v + open, vb, result.mean);
+        if (openBelow) {
+            // The run going on below begins at the block's last row that
+            // continues nothing, if there is one.
+            int32_t first = rows - 1;
+            while (first >= 0 && block.continues[place.slotOf<L>(first)] != 0) --first;
+            if (first >= 0) open = b + first;
+        }
+        carry = state;
+        above = lastValue;
+        b += rows;
+    }
+    return replacedRuns;
+}
+
+#if DENSE_PASS_FOUR_LANES
+__attribute__((target("avx2"))) int64_t passInFourLanes(double* v, const double* w, int32_t m,
+                                                        int32_t rowsPerLane) {
+    return passInBlocks<4>(v, w, m, rowsPerLane);
+}
+#endif
+
+int64_t passInTwoLanes(double* v, const double* w, int32_t m, int32_t rowsPerLane) {
+    return passInBlocks<2>(v, w, m, rowsPerLane);
+}
+
+// How many runs of two rows or more v[0 ... m-1] holds: no pass replaces more.
+int64_t runsOfTwoRowsOrMore(const double* v, int32_t m) {
+    // A run of two rows or more begins where a row continues the run above
+    // it and the row above does not. Each row is tested on its own, two rows
+    // to a vector.
+    using Values = Lanes<2>::Values;
+    using Masks = Lanes<2>::Masks;
+    int64_t count = m >= 2 && v[0] >= v[1] ? 1 : 0;
+    Masks counts = {};
+    int32_t i = 2;
+    for (; i + 1 < m; i += 2) {
+        Values twoAbove, above, rows;
+        std::memcpy(&twoAbove, v + i - 2, sizeof twoAbove);
+        std::memcpy(&above, v + i - 1, sizeof above);
+        std::memcpy(&rows, v + i, sizeof rows);
+        counts -= (above >= rows) & ~(twoAbove >= above);
+    }
+    for (; i < m; ++i) count += (v[i - 1] >= v[i]) & !(v[i - 2] >= v[i - 1]);
+    return count + counts[0] + counts[1];
+}
+
+}  // namespace
+
+bool densePassAvailable() { return true; }
+
+bool densePassRuns(DensePassPath path) {
+    if (path != DensePassPath::fourLanes) return true;
+    return DENSE_PASS_FOUR_LANES && processorHasAvx2();
+}
+
+int64_t replaceRunsDensely(double* v, const double* w, int32_t m, DensePassPath path,
+                           int32_t rowsPerLane) {
+    // Four lanes, measured on a processor that has AVX2 (a Zen 3), took about
+    // 1.5 times as long as two: the chains of additions stop being what
+    // limits the pass once two overlap, and four lanes cost more to gather
+    // and scatter. So four lanes run only when forced, on a processor for
+    // which densePassRuns says yes.
+    if (path == DensePassPath::detected) path = DensePassPath::twoLanes;
+    const int lanes = path == DensePassPath::fourLanes ? 4 : 2;
+    if (rowsPerLane <= 0 || rowsPerLane > kDensePassBlockRows / lanes) rowsPerLane = kDensePassBlockRows / lanes;
+#if DENSE_PASS_FOUR_LANES
+    if (path == DensePassPath::fourLanes) return passInFourLanes(v, w, m, rowsPerLane);
+#endif
+    return passInTwoLanes(v, w, m, rowsPerLane);
+}
+
+bool replaceRunsWhileDense(double* v, const double* w, int32_t m) {
+    constexpr int64_t kRowsPerDenseRun = 64;
+    // Shorter columns keep to the plain passes. Counting the runs of the
+    // whole column would cost nearly as much as a pass: its first rows tell.
+    constexpr int32_t kProbedRows = 256;
+    if (m < kProbedRows || runsOfTwoRowsOrMore(v, kProbedRows) * kRowsPerDenseRun < kProbedRows) return true;
+    for (;;) {
+        const int64_t runs = replaceRunsDensely(v, w, m);
+        if (runs == 0) return false;
+        if (runs * kRowsPerDenseRun < m) return true;
+    }
+}
+
+#else  // no vector extensions: the fit keeps to the plain pass
+
+bool densePassAvailable() { return false; }
+bool densePassRuns(DensePassPath) { return false; }
+bool replaceRunsWhileDense(double*, const double*, int32_t) { return true; }
+int64_t replaceRunsDensely(double*, const double*, int32_t, DensePassPath, int32_t) { return 0; }
+
+#endif

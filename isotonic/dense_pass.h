@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+// One pass over a whole column that replaces runs without a branch per run:
+// the same runs, totals, means and results as the plain pass, for passes
+// that still replace much of the column.
+
+// The ways the pass can run. `detected` takes the one that measured fastest
+// among those the processor runs; the others force one (the tests run each).
+enum class DensePassPath {
+    detected,
+    twoLanes,   // 128-bit vectors, which every x86-64 has (or plain code elsewhere)
+    fourLanes,  // AVX2; only where the processor has it
+};
+
+// Whether this build has the pass at all (a GNU-compatible compiler).
+bool densePassAvailable();
+
+// Whether `path` can run on this processor.
+bool densePassRuns(DensePassPath path);
+
+// Rows a block of the pass holds at most; its working arrays sit on the stack.
+inline constexpr int32_t kDensePassBlockRows = 1024;
+
+// One pass of the fit over v[0 ... m-1] with weights w: cuts the column into
+// maximal non-increasing runs and replaces every run of two rows or more
+// whose ends differ by the weighted mean of its values, each total one
+// running sum in row order. Returns how many runs it replaced. The column is
+// cut into blocks of `rowsPerLane` rows per lane (0, or more than fit in
+// kDensePassBlockRows: as many as fit); only the tests choose fewer.
+int64_t replaceRunsDensely(double* v, const double* w, int32_t m,
+                           DensePassPath path = DensePassPath::detected,
+                           int32_t rowsPerLane = 0);
+
+// Dense passes over v[0 ... m-1] while they pay: while a pass replaces at
+// least one run for every 64 rows (judged, before the first, from the runs
+// of two rows or more that the column's first rows hold). Returns whether
+// passes remain to be made, false once a pass has replaced nothing.
+bool replaceRunsWhileDense(double* v, const double* w, int32_t m);

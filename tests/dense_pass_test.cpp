@@ -1,0 +1,156 @@
+// The dense pass against the straightforward fit, bit for bit: columns
+// fitted by dense passes alone, until one replaces nothing, must come out as
+// the plain passes leave them. Each path the dispatch can choose is forced,
+// and blocks are made small so that runs cross lane and block edges.
+#include "dense_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reference_cores.h"
+#include "support.h"
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+using Random = std::mt19937_64;
+
+double normal(Random& random) { return std::normal_distribution<double>(0, 1)(random); }
+int32_t below(Random& random, int32_t count) {
+    return std::uniform_int_distribution<int32_t>(0, count - 1)(random);
+}
+
+struct Path {
+    DensePassPath path;
+    const char* name;
+};
+
+const Path kPaths[] = {{DensePassPath::twoLanes, "two lanes"}, {DensePassPath::fourLanes, "four lanes"}};
+
+// Fits by dense passes alone and compares with the straightforward fit.
+void expectSameAsPlain(const std::vector<double>& y, const std::vector<double>& w, DensePassPath path,
+                       int32_t rowsPerLane) {
+    const int32_t m = static_cast<int32_t>(y.size());
+    std::vector<double> dense = y, plain = y;
+    reference::fitColumn(plain.data(), w.data(), m);
+    // A column free of NaN takes at most m passes that replace anything;
+    // with NaN the plain passes end too (a NaN row is never replaced).
+    int64_t passes = 0;
+    while (replaceRunsDensely(dense.data(), w.data(), m, path, rowsPerLane) > 0 && passes <= m + 1) ++passes;
+    ASSERT_LE(passes, m) << "the passes did not end";
+    for (int32_t i = 0; i < m; ++i)
+        ASSERT_EQ(bitsOf(dense[i]), bitsOf(plain[i])) << "row " << i << ": got " << dense[i] << ", plain " << plain[i];
+}
+
+using Values = std::function<double(Random&, int32_t, int32_t)>;
+
+struct NamedValues {
+    const char* name;
+    Values value;
+};
+
+const NamedValues kValues[] = {
+    {"trend plus noise", [](Random& r, int32_t i, int32_t m) { return double(i) / m + normal(r); }},
+    {"ties on an eighth grid", [](Random& r, int32_t i, int32_t) { return (below(r, 9) - 4 + i / 16) / 8.0; }},
+    {"reversed", [](Random&, int32_t i, int32_t m) { return double(m - i); }},
+    {"staircase", [](Random&, int32_t i, int32_t m) { return i == m - 1 ? 0.0 : double(i + 1); }},
+    {"long decreasing stretches",
+     [](Random& r, int32_t i, int32_t) { return (i / 40) * 0.5 - (i % 40) * 0.01 + 0.001 * below(r, 2); }},
+    {"noise with NaN and infinities",
+     [](Random& r, int32_t, int32_t) {
+         const double special[] = {kNaN, -kNaN, kInf, -kInf};
+         return below(r, 25) == 0 ? special[below(r, 4)] : normal(r);
+     }},
+};
+
+const NamedValues kWeights[] = {
+    {"unit", [](Random&, int32_t, int32_t) { return 1.0; }},
+    {"random positive", [](Random& r, int32_t, int32_t) { return 0.01 + 2 * std::ldexp(double(r() >> 11), -53); }},
+    {"zero, negative and mixed",
+     [](Random& r, int32_t, int32_t) {
+         const int32_t kind = below(r, 6);
+         return kind == 0 ? 0.0 : kind == 1 ? -0.5 * normal(r) : kind == 2 ? -1.0 : 1.0 + below(r, 3);
+     }},
+    {"with NaN and infinities",
+     [](Random& r, int32_t, int32_t) {
+         const double special[] = {kNaN, std::nan("7"), kInf, -kInf, 0.0};
+         return below(r, 30) == 0 ? special[below(r, 5)] : 1.0;
+     }},
+};
+
+std::vector<double> make(Random& random, const Values& value, int32_t m) {
+    std::vector<double> column(m);
+    for (int32_t i = 0; i < m; ++i) column[i] = value(random, i, m);
+    return column;
+}
+
+TEST(DensePass, EveryPathMatchesThePlainPassesAcrossLaneAndBlockEdges) {
+    Random random(31);
+    for (const Path& path : kPaths) {
+        if (!densePassAvailable() || !densePassRuns(path.path)) {
+            std::printf("The dense pass with %s does not run here.\n", path.name);
+            continue;
+        }
+        // Blocks of a few rows, which runs cross at every length; then every
+        // length up to a few hundred in blocks of the usual size, one pairing
+        // of values and weights per length, the pairings taken in turn.
+        for (int32_t rowsPerLane : {1, 3, 0}) {
+            const int32_t longest = rowsPerLane == 0 ? 320 : 90;
+            for (int32_t m = 0; m <= longest; ++m) {
+                for (size_t pairing = 0; pairing < std::size(kValues) * std::size(kWeights); ++pairing) {
+                    if (rowsPerLane == 0 && pairing % 7 != size_t(m) % 7) continue;
+                    const NamedValues& values = kValues[pairing % std::size(kValues)];
+                    const NamedValues& weights = kWeights[pairing / std::size(kValues)];
+                    SCOPED_TRACE(std::string(path.name) + ", " + std::to_string(rowsPerLane) +
+                                 " rows a lane, m = " + std::to_string(m) + ", " + values.name + " with " +
+                                 weights.name + " weights");
+                    expectSameAsPlain(make(random, values.value, m), make(random, weights.value, m), path.path,
+                                      rowsPerLane);
+                    if (HasFailure()) return;
+                }
+            }
+        }
+    }
+}
+
+// A NaN or an infinity in every row, in the values or in the weights, of
+// columns that pool in several passes; and long columns of several blocks.
+TEST(DensePass, SpecialValuesInEveryRowAndLongColumns) {
+    Random random(32);
+    for (const Path& path : kPaths) {
+        if (!densePassAvailable() || !densePassRuns(path.path)) continue;
+        for (int32_t m : {9, 17}) {
+            for (double special : {kNaN, -kNaN, std::nan("5"), kInf, -kInf, 0.0}) {
+                for (int32_t row = 0; row < m; ++row) {
+                    for (bool inWeights : {false, true}) {
+                        SCOPED_TRACE(std::string(path.name) + ", m = " + std::to_string(m) + ", row " +
+                                     std::to_string(row) + (inWeights ? " of the weights" : " of the values"));
+                        std::vector<double> y = make(random, kValues[3].value, m), w(m, 1.0);
+                        (inWeights ? w : y)[row] = special;
+                        expectSameAsPlain(y, w, path.path, 2);
+                        if (HasFailure()) return;
+                    }
+                }
+            }
+        }
+        for (int32_t m : {5000, 40000}) {
+            for (size_t v : {0, 1, 4}) {
+                SCOPED_TRACE(std::string(path.name) + ", m = " + std::to_string(m) + ", " + kValues[v].name);
+                expectSameAsPlain(make(random, kValues[v].value, m), make(random, kWeights[v % 4].value, m),
+                                  path.path, 0);
+                if (HasFailure()) return;
+            }
+        }
+    }
+}
+
+}  // namespace
