@@ -29,6 +29,7 @@ struct ReplacedRun {
     int32_t first;
     int32_t last;
     bool equalWeights;  // all its weights have the bits of w[first] (false: not known)
+    bool filled;        // its interior holds its value already (a whole-column pass wrote it)
 };
 
 // The runs one pass replaced, in row order, held on the stack. When a pass
@@ -78,9 +79,11 @@ int32_t runStart(const double* v, int32_t top, int32_t s) {
     return s;
 }
 
-// Writes the value of each of runs[from] ... runs[to - 1] into its interior.
+// Writes the value of each of runs[from] ... runs[to - 1] into its interior,
+// where it is not there yet.
 void fillInteriors(double* v, const ReplacedRuns& runs, int32_t from, int32_t to) {
-    for (int32_t k = from; k < to; ++k) std::fill(v + runs[k].first + 1, v + runs[k].last, v[runs[k].first]);
+    for (int32_t k = from; k < to; ++k)
+        if (!runs[k].filled) std::fill(v + runs[k].first + 1, v + runs[k].last, v[runs[k].first]);
 }
 
 // One pass over the whole column, every row current before and after it;
@@ -99,7 +102,7 @@ inline bool scanWholeColumn(double* v, const double* w, int32_t m, ReplacedRuns*
             std::fill(v + s, v + e + 1, mean);
             pooled = true;
             // Whether its weights are equal is found if a later pass needs it.
-            if (replaced && mean == mean) replaced->add({s, e, false});
+            if (replaced && mean == mean) replaced->add({s, e, false, true});
         }
         s = e + 1;
     }
@@ -157,7 +160,7 @@ void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& re
         if (mean == mean) {
             v[s] = mean;
             v[e] = mean;
-            replaced.set(kept++, {s, e, equalWeights});
+            replaced.set(kept++, {s, e, equalWeights, false});
         } else {
             std::fill(v + s, v + e + 1, mean);
         }
