@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "dense_pass.h"
 #include "run_totals.h"
@@ -64,8 +63,6 @@ private:
     int32_t count_ = 0;
     bool overflowed_ = false;
 };
-
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The last row of the run that continues down from row e.
 int32_t runEnd(const double* v, int32_t m, int32_t e) {

@@ -7,8 +7,6 @@
 
 namespace {
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 // Adds rows first ... last, which all hold `value` and whose weights all
 // have the bits of w[first], in closed form.
 void addInClosedForm(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+
+// Whether two doubles have the same bits (NaNs with one payload are the same;
+// +0 and -0 are not): stretches of equal values and weights are found by it.
+inline bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The two running totals of a run that is replaced by its weighted mean.
 struct RunTotals {
