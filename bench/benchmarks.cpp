@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "buffer_view.h"
 #include "host.h"
 #include "isotonic_columns.h"
 #include "project_simplex.h"
@@ -205,14 +206,7 @@ struct FitArrays {
     std::vector<double> y, w, x;
 
     MatrixView<double> view(std::vector<double>& buffer) const {
-        MatrixView<double> v;
-        v.data = buffer.data();
-        v.dims[0] = rows;
-        v.dims[1] = columns;
-        v.dims[2] = v.dims[3] = 1;
-        v.strides[0] = rows;
-        v.strides[1] = v.strides[2] = int64_t{rows} * columns;
-        return v;
+        return bufferView(buffer.data(), rows, columns, rows);
     }
 };
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "buffer_view.h"
 #include "fuzz_input.h"
 #include "host.h"
 #include "reference_cores.h"
@@ -177,11 +178,7 @@ std::vector<double> expectedValues(bool isTarvex, const std::vector<const mxArra
     const MatrixView<double> y = viewOf(inputs[0], yValues), w = viewOf(inputs[1], wValues);
     const int32_t m = shape[0], n = shape[1];
     std::vector<double> xValues(static_cast<size_t>(m) * n);
-    MatrixView<double> x;
-    x.data = xValues.data();
-    const int32_t dims[4] = {m, n, 1, 1};
-    std::copy(dims, dims + 4, x.dims);
-    x.strides[0] = x.strides[1] = x.strides[2] = m;
+    MatrixView<double> x = bufferView(xValues.data(), m, n, m);
     reference::isotonicColumns(x, y, w);
     // A column in which a NaN arises is finished as the core chooses.
     compared.assign(xValues.size(), true);

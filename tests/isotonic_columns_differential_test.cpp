@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "buffer_view.h"
 #include "isotonic_columns.h"
 #include "reference_cores.h"
 #include "support.h"
@@ -137,26 +138,15 @@ struct Matrix {
     int64_t yStride = 0, wStride = 0, xStride = 0;
 };
 
-MatrixView<double> viewOf(std::vector<double>& buffer, int32_t rows, int32_t columns, int64_t stride) {
-    MatrixView<double> view;
-    view.data = buffer.data();
-    view.dims[0] = rows;
-    view.dims[1] = columns;
-    view.dims[2] = view.dims[3] = 1;
-    view.strides[0] = stride;
-    view.strides[1] = view.strides[2] = stride * columns;
-    return view;
-}
-
 // Fits the matrix with both forms, each into an x buffer whose padding
 // holds a marker, and compares the whole buffers bit for bit.
 void expectSameFit(Matrix& matrix) {
     const int64_t size = matrix.xStride * std::max(matrix.columns, 1) + 3;
     std::vector<double> fast(size, -12345.0), plain(size, -12345.0);
-    MatrixView<double> fastView = viewOf(fast, matrix.rows, matrix.columns, matrix.xStride);
-    MatrixView<double> plainView = viewOf(plain, matrix.rows, matrix.columns, matrix.xStride);
-    const MatrixView<double> y = viewOf(matrix.y, matrix.rows, matrix.columns, matrix.yStride);
-    const MatrixView<double> w = viewOf(matrix.w, matrix.rows, matrix.columns, matrix.wStride);
+    MatrixView<double> fastView = bufferView(fast.data(), matrix.rows, matrix.columns, matrix.xStride);
+    MatrixView<double> plainView = bufferView(plain.data(), matrix.rows, matrix.columns, matrix.xStride);
+    const MatrixView<double> y = bufferView(matrix.y.data(), matrix.rows, matrix.columns, matrix.yStride);
+    const MatrixView<double> w = bufferView(matrix.w.data(), matrix.rows, matrix.columns, matrix.wStride);
     isotonicColumns(fastView, y, w);
     reference::isotonicColumns(plainView, y, w);
     for (int64_t k = 0; k < size; ++k) {
