@@ -159,7 +159,7 @@ __attribute__((noinline)) double meanHoldingNaN(const Block& block, const BlockP
     while (first > 0 && block.continues[place.slotOf<L>(first)] != 0) --first;
     const int32_t start = block.continues[place.slotOf<L>(first)] != 0 ? place.open : place.b + first;
     const RunTotals plain = plainTotalsHoldingNaN(place.v, place.w, start, place.b + row);
-    return plain.weighted / plain.weight;
+    return runMean(plain);
 }
 
 // One row of the walk back up: `below` says whether the next row continues

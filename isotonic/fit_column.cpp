@@ -95,7 +95,7 @@ inline bool scanWholeColumn(double* v, const double* w, int32_t m, ReplacedRuns*
             RunTotals totals;
             addShortOrLongRows(totals, v, w, s, e);
             totals = withPlainNaN(totals, v, w, s, e);
-            const double mean = totals.weighted / totals.weight;
+            const double mean = runMean(totals);
             std::fill(v + s, v + e + 1, mean);
             pooled = true;
             // Whether its weights are equal is found if a later pass needs it.
@@ -153,7 +153,7 @@ void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& re
             fillInteriors(v, replaced, k, next);
             totals = plainTotalsHoldingNaN(v, w, s, e);
         }
-        const double mean = totals.weighted / totals.weight;
+        const double mean = runMean(totals);
         if (mean == mean) {
             v[s] = mean;
             v[e] = mean;

@@ -90,13 +90,14 @@ bool sameWeights(const double* w, int32_t first, int32_t last) {
 }
 
 RunTotals plainTotalsHoldingNaN(const double* v, const double* w, int32_t first, int32_t last) {
-    // The plain form adds each row to the total held as the first operand,
-    // and a sum of two NaNs is its first operand's NaN.
+    // Each row is added to the total held as the first operand, so a NaN
+    // total stays as it is.
     RunTotals plain;
     for (int32_t i = first; i <= last; ++i) {
-        if (!std::isnan(plain.weight)) plain.weight = plain.weight + w[i];
-        const double product = w[i] * v[i];
-        if (!std::isnan(plain.weighted)) plain.weighted = plain.weighted + product;
+        if (plain.weight == plain.weight) plain.weight = withNaNRule(plain.weight + w[i], plain.weight, w[i]);
+        const double product = withNaNRule(w[i] * v[i], w[i], v[i]);
+        if (plain.weighted == plain.weighted)
+            plain.weighted = withNaNRule(plain.weighted + product, plain.weighted, product);
     }
     return plain;
 }

@@ -7,11 +7,36 @@
 // +0 and -0 are not): stretches of equal values and weights are found by it.
 inline bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// NaNs follow one rule on every processor and under every compiler. An
+// operation with a NaN operand gives that operand's NaN, quieted (the first
+// operand's when both are NaN: a total's before the row's, a weight's before
+// the value's); an operation that makes a NaN of two numbers (0/0, inf - inf,
+// 0 * inf, inf/inf) gives kCreatedNaN, the NaN that x86 makes, which other
+// processors (ARM's default NaN has the sign bit clear) would not.
+inline constexpr uint64_t kCreatedNaNBits = 0xfff8000000000000;
+inline constexpr uint64_t kQuietBit = uint64_t{1} << 51;
+
+// `result`, computed from operands a and b (in that order), as the rule gives it.
+inline double withNaNRule(double result, double a, double b) {
+    if (result == result) return result;
+    uint64_t bits = kCreatedNaNBits;
+    if (a != a) std::memcpy(&bits, &a, sizeof bits);
+    else if (b != b) std::memcpy(&bits, &b, sizeof bits);
+    bits |= kQuietBit;
+    std::memcpy(&result, &bits, sizeof result);
+    return result;
+}
+
 // The two running totals of a run that is replaced by its weighted mean.
 struct RunTotals {
     double weight = 0.0;    // w[first] + ... + w[last], one running sum in row order
     double weighted = 0.0;  // w[first]*v[first] + ... + w[last]*v[last], likewise
 };
+
+// The run's mean, weighted / weight, under the NaN rule.
+inline double runMean(const RunTotals& totals) {
+    return withNaNRule(totals.weighted / totals.weight, totals.weighted, totals.weight);
+}
 
 // Adds rows first ... last of v and w to the totals in row order, each
 // product rounded before it is added. A long stretch of rows that all hold
@@ -60,9 +85,9 @@ bool addEqualRows(RunTotals& totals, double value, const double* w, int32_t firs
 bool sameWeights(const double* w, int32_t first, int32_t last);
 
 // The totals of rows first ... last as the plain row-by-row sums give them
-// when either has come out NaN: those sums hold each total at the first
-// NaN it meets, which the closed form and the compiler's ordering of the
-// operands of an addition need not.
+// under the NaN rule, for when either has come out NaN: those sums hold each
+// total at the first NaN it meets, which the closed form, the vector lanes
+// and the compiler's ordering of the operands of an addition need not.
 RunTotals plainTotalsHoldingNaN(const double* v, const double* w, int32_t first, int32_t last);
 
 // `totals` if both are numbers, else plainTotalsHoldingNaN.

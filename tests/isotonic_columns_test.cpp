@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "support.h"
@@ -55,6 +57,45 @@ TEST(IsotonicColumns, NoRowsOrNoColumnsWriteNothing) {
             x.dims[1] = columns;
             isotonicColumns(x, viewOf(y), viewOf(y));
             EXPECT_EQ(host::doubles(buffer.get()), (std::vector<double>{7, 7, 7, 7}));
+        }
+    }
+}
+
+// A NaN the fit makes of numbers has x86's bits on every processor; a NaN
+// from the input keeps its payload. Each column is fitted as one short
+// column and, repeated, as a long one that the dense passes take.
+TEST(IsotonicColumns, NaNsHaveTheSameBitsOnEveryProcessor) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const uint64_t created = 0xfff8000000000000;
+    const double payload = std::nan("7");
+    struct Case {
+        const char* name;
+        double values[2];
+        double weights[2];
+        uint64_t bits;
+    };
+    const Case cases[] = {
+        {"weights and weighted values sum to zero", {2, 1}, {0, 0}, created},
+        {"infinities cancel in the weighted total", {kInf, -kInf}, {1, 1}, created},
+        {"zero weight times an infinity", {kInf, 0}, {0, 1}, created},
+        {"a NaN weight", {2, 1}, {payload, 1}, bitsOf(payload)},
+        {"a NaN weight after a created NaN", {kInf, 0}, {0, payload}, created},
+    };
+    for (const Case& c : cases) {
+        for (int32_t repeats : {1, 300}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << repeats << " times");
+            std::vector<double> values, weights;
+            for (int32_t r = 0; r < repeats; ++r) {
+                values.insert(values.end(), c.values, c.values + 2);
+                weights.insert(weights.end(), c.weights, c.weights + 2);
+            }
+            const int32_t m = 2 * repeats;
+            host::Array y = host::makeDouble({m, 1}, values);
+            host::Array w = host::makeDouble({m, 1}, weights);
+            host::Array result = host::makeDouble({m, 1}, std::vector<double>(m, 0.0));
+            MatrixView<double> x = viewOf(result);
+            isotonicColumns(x, viewOf(y), viewOf(w));
+            EXPECT_EQ(bitsOf(host::doubles(result.get())), std::vector<uint64_t>(m, c.bits));
         }
     }
 }

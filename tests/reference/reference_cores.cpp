@@ -1,9 +1,45 @@
 #include "reference_cores.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace reference {
+
+namespace {
+
+// The NaN of an operation, stated rather than left to the processor and to
+// the compiler's order of operands: an operand's NaN, quieted, the left
+// operand's first; a NaN made from two numbers has the bits x86 gives it.
+double nanOf(double left, double right) {
+    const double nan = std::isnan(left) ? left : std::isnan(right) ? right : 0.0;
+    uint64_t bits = 0xfff8000000000000;
+    if (std::isnan(nan)) {
+        std::memcpy(&bits, &nan, sizeof bits);
+        bits |= uint64_t{1} << 51;
+    }
+    double result;
+    std::memcpy(&result, &bits, sizeof result);
+    return result;
+}
+
+double add(double left, double right) {
+    const double sum = left + right;
+    return std::isnan(sum) ? nanOf(left, right) : sum;
+}
+
+double multiply(double left, double right) {
+    const double product = left * right;
+    return std::isnan(product) ? nanOf(left, right) : product;
+}
+
+double divide(double left, double right) {
+    const double quotient = left / right;
+    return std::isnan(quotient) ? nanOf(left, right) : quotient;
+}
+
+}  // namespace
 
 // Condat's method: the threshold tau is found without sorting, by a forward
 // pass that keeps a running estimate over a candidate list, a backward pass
@@ -72,7 +108,7 @@ void projectSimplex(const double* source, double* destination, uint32_t n, doubl
 // Each pass cuts the column top-down into maximal non-increasing runs and
 // replaces every run of two rows or more whose ends differ by the weighted
 // mean of its current values, summed afresh row by row; passes repeat until
-// one replaces nothing.
+// one replaces nothing. NaNs follow the rule of add, multiply and divide.
 void fitColumn(double* v, const double* weight, int32_t m) {
     for (bool pooled = true; pooled;) {
         pooled = false;
@@ -83,11 +119,11 @@ void fitColumn(double* v, const double* weight, int32_t m) {
                 double weightTotal = 0.0;
                 double weightedTotal = 0.0;
                 for (int32_t i = s; i <= e; ++i) {
-                    weightTotal = weightTotal + weight[i];
-                    const double product = weight[i] * v[i];
-                    weightedTotal = weightedTotal + product;
+                    weightTotal = add(weightTotal, weight[i]);
+                    const double product = multiply(weight[i], v[i]);
+                    weightedTotal = add(weightedTotal, product);
                 }
-                std::fill(v + s, v + e + 1, weightedTotal / weightTotal);
+                std::fill(v + s, v + e + 1, divide(weightedTotal, weightTotal));
                 pooled = true;
             }
             s = e + 1;
