@@ -1,11 +1,11 @@
-# The Octave package: build/tarvex-mollun-<version>.tar.gz, which Octave's
-# own package manager installs (pkg install, then pkg load tarvex-mollun)
-# and builds there with the user's mkoctfile. It holds the plug-ins' sources
+# The Octave package: build/package/tarvex-mollun-<version>.tar.gz, released
+# beside the ZIPs, which Octave's own package manager installs (pkg install,
+# then pkg load tarvex-mollun) and builds there with the user's mkoctfile. It holds the plug-ins' sources
 # in the project's layout, their help files and the package's own files
 # from octave-package/. Its tests install it into a folder of the build tree
 # and run the Octave suites and help against the installed package.
 set(OCTAVE_PACKAGE tarvex-mollun-${PROJECT_VERSION})
-set(OCTAVE_PACKAGE_ARCHIVE ${CMAKE_BINARY_DIR}/${OCTAVE_PACKAGE}.tar.gz)
+set(OCTAVE_PACKAGE_ARCHIVE ${CMAKE_BINARY_DIR}/package/${OCTAVE_PACKAGE}.tar.gz)
 set(package_files ${CMAKE_SOURCE_DIR}/octave-package)
 set(package_stage ${CMAKE_BINARY_DIR}/octave-package)
 set(package_tree ${package_stage}/${OCTAVE_PACKAGE})
@@ -64,6 +64,7 @@ add_custom_command(OUTPUT ${OCTAVE_PACKAGE_ARCHIVE}
   COMMAND ${CMAKE_COMMAND} -E copy ${package_files}/src/Makefile ${package_stage}/plugins.mk
           ${package_tree}/src
   ${copies}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/package
   COMMAND ${CMAKE_COMMAND} -E tar czf ${OCTAVE_PACKAGE_ARCHIVE} ${OCTAVE_PACKAGE}
   WORKING_DIRECTORY ${package_stage}
   DEPENDS ${package_inputs}
