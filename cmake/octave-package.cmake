@@ -95,7 +95,14 @@ if(BUILD_TESTING)
   add_test(NAME octave_package_help
            COMMAND ${octave_in_tests} --eval
                    "${load_package} check_package_help('${package_prefix}', {${help_files}})")
+  # Octave's own test runner on the installed package: the tests of its help
+  # files. It writes its log into the folder it runs in.
+  set(package_test_folder ${CMAKE_BINARY_DIR}/octave-package-test)
+  file(MAKE_DIRECTORY ${package_test_folder})
+  add_test(NAME octave_package_pkg_test
+           COMMAND ${octave_in_tests} --eval "${load_package} run_package_tests('tarvex-mollun')"
+           WORKING_DIRECTORY ${package_test_folder})
   list(TRANSFORM plugins PREPEND octave_package_ OUTPUT_VARIABLE suite_tests)
-  set_tests_properties(${suite_tests} octave_package_help
+  set_tests_properties(${suite_tests} octave_package_help octave_package_pkg_test
                        PROPERTIES FIXTURES_REQUIRED octave_package)
 endif()

@@ -18,9 +18,9 @@
 %   below it are fitted separately; a run whose mean comes out NaN (a NaN
 %   weight, weights and weighted values that both sum to zero, infinities
 %   that cancel) holds that NaN.
-%   A NaN that the fit makes of numbers (0/0, Inf - Inf, 0 * Inf) has the
-%   bits 0xFFF8000000000000 on every processor; a NaN from the input keeps
-%   its payload.
+%   A NaN that the fit makes from operands that are not NaN (0/0, Inf - Inf,
+%   0 * Inf) is always 0xFFF8000000000000 (x86's default NaN, sign bit set),
+%   on every processor; a NaN from the input keeps its payload.
 %   X must be assigned: a call that requests no output is refused.
 %
 %   Errors
