@@ -5,12 +5,13 @@
 function run_package_tests (name)
   report = evalc (sprintf ("pkg test %s", name));
   printf ("%s", report);
-  count = @(label) str2double (regexp (report, [label '\s+(\d+)'], "tokens", "once"));
-  passed = count ("PASS");
-  failed = count ("FAIL");
-  untested = regexp (report, '(\d+) \(of \d+\) \S+ files have no tests', "tokens", "once");
-  ok = passed > 0 && failed == 0 && isempty (untested);
-  printf ("pkg test %s: %d passed, %d failed, %s\n", name, passed, failed,
-          {"every file tested", "some files untested"}{1 + ! isempty (untested)});
+  ## The first number that PATTERN captures in the report, or NaN.
+  number = @(pattern) str2double ([regexp(report, pattern, "tokens", "once"), {""}]{1});
+  passed = number ('PASS\s+(\d+)');
+  failed = number ('FAIL\s+(\d+)');
+  untested = number ('(\d+) \(of \d+\) \S+ files have no tests');
+  ok = passed > 0 && failed == 0 && ! (untested > 0);
+  printf ("pkg test %s: %d passed, %d failed, %d files without tests\n", name, passed,
+          failed, untested);
   exit (double (! ok));
 endfunction
