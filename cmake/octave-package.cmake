@@ -1,9 +1,11 @@
 # The Octave package: build/package/tarvex-mollun-<version>.tar.gz, released
 # beside the ZIPs, which Octave's own package manager installs (pkg install,
-# then pkg load tarvex-mollun) and builds there with the user's mkoctfile. It holds the plug-ins' sources
-# in the project's layout, their help files and the package's own files
-# from octave-package/. Its tests install it into a folder of the build tree
-# and run the Octave suites and help against the installed package.
+# then pkg load tarvex-mollun) and builds there with the user's mkoctfile.
+# It holds the plug-ins' sources in the project's layout, their help files,
+# the changelog as NEWS (which Octave's news shows) and the package's own
+# files from octave-package/. Its tests install it into a folder of the
+# build tree and run the Octave suites, help and pkg test against the
+# installed package.
 set(OCTAVE_PACKAGE tarvex-mollun-${PROJECT_VERSION})
 set(OCTAVE_PACKAGE_ARCHIVE ${CMAKE_BINARY_DIR}/package/${OCTAVE_PACKAGE}.tar.gz)
 set(package_files ${CMAKE_SOURCE_DIR}/octave-package)
@@ -54,13 +56,15 @@ file(CONFIGURE OUTPUT ${package_stage}/plugins.mk CONTENT "${makefile_lines}")
 
 set(package_inputs ${package_stage}/DESCRIPTION ${package_stage}/plugins.mk
                    ${package_files}/INDEX ${package_files}/src/Makefile
-                   ${CMAKE_SOURCE_DIR}/LICENSE ${sources} ${plugin_headers})
+                   ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${sources}
+                   ${plugin_headers})
 add_custom_command(OUTPUT ${OCTAVE_PACKAGE_ARCHIVE}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${package_tree}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${package_tree}/src/help
   COMMAND ${CMAKE_COMMAND} -E copy ${package_stage}/DESCRIPTION ${package_files}/INDEX
           ${package_tree}
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${package_tree}/COPYING
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${package_tree}/NEWS
   COMMAND ${CMAKE_COMMAND} -E copy ${package_files}/src/Makefile ${package_stage}/plugins.mk
           ${package_tree}/src
   ${copies}
