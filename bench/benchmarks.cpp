@@ -31,9 +31,14 @@ std::vector<RatioRow>& tableRows() {
     return rows;
 }
 
-// Said under the table: what was left out, and why.
-std::vector<std::string>& tableNotes() {
-    static std::vector<std::string> notes;
+// Said under the table, when a benchmark named `prefix`... ran: what was
+// left out, and why.
+struct TableNote {
+    std::string prefix, text;
+};
+
+std::vector<TableNote>& tableNotes() {
+    static std::vector<TableNote> notes;
     return notes;
 }
 
@@ -87,8 +92,9 @@ std::vector<double>& outputBuffer(size_t n) {
 
 void registerProjection() {
     const size_t sizes[] = {1000, 100000, 1000000, 10000000};
-    tableNotes().push_back("The sort-based projection is measured up to n = 10^6 (at 10^7 it takes "
-                           "about a second a call).");
+    tableNotes().push_back({"projection/fast/gaussian/",
+                            "The sort-based projection is measured up to n = 10^6 (at 10^7 it "
+                            "takes about a second a call)."});
     for (size_t n : sizes) {
         const std::string size = powerOfTen(n);
         const auto count = static_cast<uint32_t>(n);
@@ -356,17 +362,17 @@ void registerFit() {
                             {100000, 1, "10^5"},     {1000000, 1, "10^6"},
                             {1000, 1000, "1000x1000"}};
     for (const FitInput& input : fitInputs) {
-        const std::string label = input.label;
+        const std::string label = input.label, fits = "fit/fast/" + std::string(input.key) + "/";
+        const std::string matrixToo = input.onMatrix ? "" : " and not on the matrix";
         if (input.straightforwardRows < shapes[3].rows)
-            tableNotes().push_back("The straightforward fit of " + label + " is measured up to m = " +
-                                   powerOfTen(input.straightforwardRows) +
-                                   (input.onMatrix ? "" : " and not on the matrix") +
-                                   ": it takes seconds a call beyond.");
+            tableNotes().push_back({fits, "The straightforward fit of " + label +
+                                              " is measured up to m = " +
+                                              powerOfTen(input.straightforwardRows) + matrixToo +
+                                              ": it takes seconds a call beyond."});
         if (input.countedRows < shapes[3].rows)
-            tableNotes().push_back("The rows summed on " + label + " are counted up to m = " +
-                                   powerOfTen(input.countedRows) +
-                                   (input.onMatrix ? "" : " and not on the matrix") +
-                                   ", as the straightforward form runs.");
+            tableNotes().push_back({fits, "The rows summed on " + label + " are counted up to m = " +
+                                              powerOfTen(input.countedRows) + matrixToo +
+                                              ", as far as the straightforward form runs."});
         for (const Shape& shape : shapes) {
             const FitInput* in = &input;
             const int32_t rows = shape.rows, columns = shape.columns;
@@ -504,7 +510,8 @@ int main(int argc, char** argv) {
                  "(medians: numerator / yardstick):\n\n";
     printRatioTable(std::cout, tableRows(), medians);
     std::cout << '\n';
-    for (const std::string& note : tableNotes()) std::cout << "- " << note << '\n';
+    for (const TableNote& note : tableNotes())
+        if (medians.ranAny(note.prefix)) std::cout << "- " << note.text << '\n';
     if (medians.libraryBuiltAsDebug())
         std::cout << "- Google Benchmark warns that it was \"built as DEBUG\": this is the "
                      "distribution's build of the benchmark library (Debian's libbenchmark), "

@@ -35,6 +35,11 @@ double MedianCollector::median(const std::string& name) const {
     return found == medians_.end() ? -1.0 : found->second;
 }
 
+bool MedianCollector::ranAny(const std::string& prefix) const {
+    const auto next = medians_.lower_bound(prefix);
+    return next != medians_.end() && next->first.compare(0, prefix.size(), prefix) == 0;
+}
+
 namespace {
 
 std::string formatted(const char* format, double value) {
@@ -63,8 +68,7 @@ std::string amount(double count) {
 void printRatioTable(std::ostream& out, const std::vector<RatioRow>& rows,
                      const MedianCollector& medians) {
     using Cells = std::array<std::string, 6>;
-    std::vector<Cells> table = {
-        {"input", "ratio of medians", "measured", "medians", "goal", ""}};
+    std::vector<Cells> table = {{"input", "ratio of medians", "measured", "medians", "goal", ""}};
     int goals = 0, missed = 0;
     for (const RatioRow& row : rows) {
         const double measured = medians.median(row.measured);

@@ -42,6 +42,8 @@ public:
     // The median of benchmark `name` in nanoseconds, or a negative value if
     // it did not run.
     double median(const std::string& name) const;
+    // Whether any benchmark whose name begins with `prefix` ran.
+    bool ranAny(const std::string& prefix) const;
     // Whether the library printed its warning that it was built as DEBUG.
     bool libraryBuiltAsDebug() const { return libraryBuiltAsDebug_; }
 

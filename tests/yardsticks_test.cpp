@@ -2,6 +2,8 @@
 // are independent fits of the same function (the isotonic fit is unique), so
 // they agree with it to within rounding, not to the bit; the count of rows
 // the passes sum is checked on columns worked out by hand.
+#include "yardsticks.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 
 #include "reference_cores.h"
 #include "summed_rows.h"
-#include "yardsticks.h"
 
 namespace {
 
@@ -33,7 +34,9 @@ std::vector<Column> randomColumns() {
         double walk = 0;
         for (int i = 0, m = length(random); i < m; ++i) {
             walk += normal(random);
-            column.y.push_back(k % 3 == 0 ? normal(random) : k % 3 == 1 ? walk : grid(random) / 2.0);
+            column.y.push_back(k % 3 == 0   ? normal(random)
+                               : k % 3 == 1 ? walk
+                                            : grid(random) / 2.0);
             column.w.push_back(k % 2 == 0 ? 1.0 : weight(random));
         }
         columns.push_back(column);
@@ -56,7 +59,9 @@ void expectTheReferenceFit() {
     }
 }
 
-TEST(Yardsticks, StackPavaFitsWhatTheStraightforwardFormFits) { expectTheReferenceFit<StackPava>(); }
+TEST(Yardsticks, StackPavaFitsWhatTheStraightforwardFormFits) {
+    expectTheReferenceFit<StackPava>();
+}
 
 TEST(Yardsticks, LinearPavaFitsWhatTheStraightforwardFormFits) {
     expectTheReferenceFit<LinearPava>();
@@ -81,8 +86,9 @@ TEST(Yardsticks, RowsSummedCountsEveryReplacedRunOfEveryPass) {
         SCOPED_TRACE(c.name);
         const std::vector<double> w(c.y.size(), 1.0);
         std::vector<double> scratch;
-        EXPECT_EQ(rowsSummedByPasses(c.y.data(), w.data(), static_cast<int32_t>(c.y.size()), scratch),
-                  c.rowsSummed);
+        EXPECT_EQ(
+            rowsSummedByPasses(c.y.data(), w.data(), static_cast<int32_t>(c.y.size()), scratch),
+            c.rowsSummed);
     }
 }
 
