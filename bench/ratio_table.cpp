@@ -88,7 +88,11 @@ void printRatioTable(std::ostream& out, const std::vector<RatioRow>& rows,
                 ++missed;
             }
         }
-        table.push_back({row.input, row.ratio, formatted("%.3g", ratio),
+        // Three digits, or as many more as show a missed goal above it.
+        std::string figure = formatted("%.3g", ratio);
+        for (int digits = 4; !mark.empty() && digits <= 6 && std::stod(figure) <= row.goal; ++digits)
+            figure = formatted(("%." + std::to_string(digits) + "g").c_str(), ratio);
+        table.push_back({row.input, row.ratio, figure,
                          duration(measured) + " / " + against, goal, mark});
     }
     std::array<size_t, 6> width;
