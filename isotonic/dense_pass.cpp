@@ -107,6 +107,31 @@ inline bool sumRow(RunState& state, Block& block, const BlockPlace& place, int32
     return block.mean[slot] != block.mean[slot];
 }
 
+// Sums rows first ... first + count - 1 of lane `lane`, which all continue
+// the run of `state`, into it in row order, and records the run's first
+// value and mean at the last of them only: no row above it is the last of
+// its run, and the walk back up reads first and mean at a run's last row
+// alone. One division for the stretch instead of one per row, so the sums
+// go at the pace of their additions. Returns whether that mean came out NaN.
+template <int L>
+inline bool sumContinuingRows(RunState& state, Block& block, const BlockPlace& place, int32_t lane,
+                              int32_t count) {
+    const double* v = place.v + place.b + lane * place.q;
+    const double* w = place.w + place.b + lane * place.q;
+    double weight = state.weight, weighted = state.weighted;
+    for (int32_t step = 0; step < count; ++step) {
+        weight = weight + w[step];
+        const double product = w[step] * v[step];
+        weighted = weighted + product;
+    }
+    state.weight = weight;
+    state.weighted = weighted;
+    const int32_t slot = (count - 1) * L + lane;
+    block.first[slot] = state.first;
+    block.mean[slot] = weighted / weight;
+    return block.mean[slot] != block.mean[slot];
+}
+
 // Rows 0 ... L*q - 1 of a block, lane k walking rows k*q ... k*q + q - 1.
 // `above` is the value of the row above the block as the pass began, and
 // `carry` the state of its run; lanes 1 ... L-1 begin with no run. Returns
@@ -252,8 +277,8 @@ __attribute__((always_inline)) inline int64_t passInBlocks(double* v, const doub
         for (int lane = 1; lane < L && q > 0; ++lane) {
             RunState state = block.laneEnd[lane - 1];
             int32_t step = 0;
-            for (; step < q && block.continues[step * L + lane] != 0; ++step)
-                nanMeans |= sumRow(state, block, place, lane * q + step, step * L + lane, true);
+            while (step < q && block.continues[step * L + lane] != 0) ++step;
+            if (step > 0) nanMeans |= sumContinuingRows<L>(state, block, place, lane, step);
             if (step == q) block.laneEnd[lane] = state;
         }
         RunState state = q > 0 ? block.laneEnd[L - 1] : carry;
@@ -335,6 +360,20 @@ int64_t runsOfTwoRowsOrMore(const double* v, int32_t m) {
     return count + counts[0] + counts[1];
 }
 
+// How many runs of two rows or more `probedRows` rows of v[0 ... m-1]
+// hold, taken as eight stretches spread evenly from the first rows to the
+// last. Where runs are sparse at the top and dense further down (labels
+// whose chance of a 1 grows along the column), the first rows alone would
+// say that no dense pass pays.
+int64_t runsInProbes(const double* v, int32_t m, int32_t probedRows) {
+    constexpr int32_t kStretches = 8;
+    const int32_t length = probedRows / kStretches;
+    int64_t runs = 0;
+    for (int32_t k = 0; k < kStretches; ++k)
+        runs += runsOfTwoRowsOrMore(v + int64_t{m - length} * k / (kStretches - 1), length);
+    return runs;
+}
+
 }  // namespace
 
 bool densePassAvailable() { return true; }
@@ -346,12 +385,14 @@ bool densePassRuns(DensePassPath path) {
 
 int64_t replaceRunsDensely(double* v, const double* w, int32_t m, DensePassPath path,
                            int32_t rowsPerLane) {
-    // Four lanes, measured on a processor that has AVX2 (a Zen 3), took about
-    // 1.5 times as long as two: the chains of additions stop being what
-    // limits the pass once two overlap, and four lanes cost more to gather
-    // and scatter. So four lanes run only when forced, on a processor for
-    // which densePassRuns says yes.
-    if (path == DensePassPath::detected) path = DensePassPath::twoLanes;
+    // Four lanes, measured on a processor that has AVX2 (a Zen 3), take about
+    // 0.7 times as long as two on passes that replace a run every few dozen
+    // rows: with two lanes, a division per row in 128-bit vectors and two
+    // chains of additions limit the pass; with four, one 256-bit division
+    // serves four rows and four chains overlap. So four lanes run wherever
+    // densePassRuns says they can.
+    if (path == DensePassPath::detected)
+        path = densePassRuns(DensePassPath::fourLanes) ? DensePassPath::fourLanes : DensePassPath::twoLanes;
     const int lanes = path == DensePassPath::fourLanes ? 4 : 2;
     if (rowsPerLane <= 0 || rowsPerLane > kDensePassBlockRows / lanes) rowsPerLane = kDensePassBlockRows / lanes;
 #if DENSE_PASS_FOUR_LANES
@@ -363,9 +404,10 @@ int64_t replaceRunsDensely(double* v, const double* w, int32_t m, DensePassPath 
 bool replaceRunsWhileDense(double* v, const double* w, int32_t m) {
     constexpr int64_t kRowsPerDenseRun = 64;
     // Shorter columns keep to the plain passes. Counting the runs of the
-    // whole column would cost nearly as much as a pass: its first rows tell.
+    // whole column would cost nearly as much as a pass: a few stretches of
+    // rows spread over it tell.
     constexpr int32_t kProbedRows = 256;
-    if (m < kProbedRows || runsOfTwoRowsOrMore(v, kProbedRows) * kRowsPerDenseRun < kProbedRows) return true;
+    if (m < kProbedRows || runsInProbes(v, m, kProbedRows) * kRowsPerDenseRun < kProbedRows) return true;
     for (;;) {
         const int64_t runs = replaceRunsDensely(v, w, m);
         if (runs == 0) return false;

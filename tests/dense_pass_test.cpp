@@ -65,6 +65,15 @@ const NamedValues kValues[] = {
     {"staircase", [](Random&, int32_t i, int32_t m) { return i == m - 1 ? 0.0 : double(i + 1); }},
     {"long decreasing stretches",
      [](Random& r, int32_t i, int32_t) { return (i / 40) * 0.5 - (i % 40) * 0.01 + 0.001 * below(r, 2); }},
+    {"calibration labels",
+     [](Random& r, int32_t i, int32_t m) {
+         return std::ldexp(double(r() >> 11), -53) < 1 / (1 + std::exp(4 - 8.0 * i / m)) ? 1.0 : 0.0;
+     }},
+    {"signed zeros among small integers",
+     [](Random& r, int32_t i, int32_t) {
+         const int32_t kind = below(r, 5);
+         return kind == 0 ? 0.0 : kind == 1 ? -0.0 : double(below(r, 3) - 1 + i / 50);
+     }},
     {"noise with NaN and infinities",
      [](Random& r, int32_t, int32_t) {
          const double special[] = {kNaN, -kNaN, kInf, -kInf};
@@ -143,7 +152,7 @@ TEST(DensePass, SpecialValuesInEveryRowAndLongColumns) {
             }
         }
         for (int32_t m : {5000, 40000}) {
-            for (size_t v : {0, 1, 4}) {
+            for (size_t v : {0, 1, 4, 5}) {
                 SCOPED_TRACE(std::string(path.name) + ", m = " + std::to_string(m) + ", " + kValues[v].name);
                 expectSameAsPlain(make(random, kValues[v].value, m), make(random, kWeights[v % 4].value, m),
                                   path.path, 0);
