@@ -29,9 +29,11 @@ inline constexpr int32_t kDensePassBlockRows = 1024;
 // running sum in row order. Returns how many runs it replaced. The column is
 // cut into blocks of `rowsPerLane` rows per lane (0, or more than fit in
 // kDensePassBlockRows: as many as fit); only the tests choose fewer.
+// `passes` (1 or 2) passes are made in one sweep down the column, each as if
+// it came after the one before; the count is then the last one's.
 int64_t replaceRunsDensely(double* v, const double* w, int32_t m,
                            DensePassPath path = DensePassPath::detected,
-                           int32_t rowsPerLane = 0);
+                           int32_t rowsPerLane = 0, int passes = 1);
 
 // Dense passes over v[0 ... m-1] while they pay: while a pass replaces at
 // least one run for every 64 rows (judged, before the first, from the runs
