@@ -187,6 +187,20 @@ __attribute__((noinline)) double meanHoldingNaN(const Block& block, const BlockP
     return runMean(plain);
 }
 
+// The block's last row that continues nothing (begins a run), or -1 if
+// none does: the rows left over after the lanes, then each lane from the
+// bottom up, read slot by slot (a division per row to find a row's slot
+// would cost more than the rest of a pass over a block of one run).
+template <int L>
+inline int32_t lastRunStart(const Block& block, const BlockPlace& place, int32_t rows) {
+    for (int32_t row = rows - 1; row >= place.laneRows; --row)
+        if (block.continues[row] == 0) return row;
+    for (int lane = L - 1; lane >= 0; --lane)
+        for (int32_t t = place.q - 1; t >= 0; --t)
+            if (block.continues[t * L + lane] == 0) return lane * place.q + t;
+    return -1;
+}
+
 // One row of the walk back up: `below` says whether the next row continues
 // this row's run; a row whose run ends here takes its run's result. Returns
 // how many runs end here replaced (0 or 1).
@@ -331,15 +345,16 @@ __attribute__((always_inline)) inline void BlockPass<L>::nextBlock() {
         replacedRuns_ += nanMeans ? walkLanesUp<L, true>(block, place, result, below)
                                   : walkLanesUp<L, false>(block, place, result, below);
         // A lane's last rows that its run leaves for the lane below take
-        // what the lane below gives its first row.
+        // what the lane below gives its first row: the run's first row in
+        // the lane is found, then its rows are filled in one sweep.
         for (int lane = L - 2; lane >= 0; --lane) {
+            if (block.continues[lane + 1] == 0) continue;
             const RunResult fromBelow = block.laneTop[lane + 1];
-            int32_t step = q - 1;
-            for (bool continues = block.continues[lane + 1] != 0; step >= 0 && continues; --step) {
-                if (fromBelow.replaced != 0) vb[lane * q + step] = fromBelow.mean;
-                continues = block.continues[step * L + lane] != 0;
-            }
-            if (step < 0) block.laneTop[lane] = fromBelow;
+            int32_t start = q - 1;
+            while (start > 0 && block.continues[start * L + lane] != 0) --start;
+            double* laneRows = vb + lane * q;
+            if (fromBelow.replaced != 0) std::fill(laneRows + start, laneRows + q, fromBelow.mean);
+            if (start == 0) block.laneTop[lane] = fromBelow;
         }
         result = block.laneTop[0];
     }
@@ -347,10 +362,9 @@ __attribute__((always_inline)) inline void BlockPass<L>::nextBlock() {
     // The run that came down into the block, if it ended in it.
     if (block.continues[0] != 0 && result.replaced != 0) std::fill(v + open_, vb, result.mean);
     if (openBelow) {
-        // The run going on below begins at the block's last row that
-        // continues nothing, if there is one.
-        int32_t first = rows - 1;
-        while (first >= 0 && block.continues[place.slotOf<L>(first)] != 0) --first;
+        // The run going on below begins at the block's last run start, if
+        // it has one.
+        const int32_t first = lastRunStart<L>(block, place, rows);
         if (first >= 0) open_ = b + first;
     }
     carry_ = state;
