@@ -20,8 +20,13 @@ bool densePassAvailable();
 // Whether `path` can run on this processor.
 bool densePassRuns(DensePassPath path);
 
-// Rows a block of the pass holds at most; its working arrays sit on the stack.
-inline constexpr int32_t kDensePassBlockRows = 1024;
+// Rows a block of the pass holds at most; its working arrays (24 bytes a
+// row, for each pass of a sweep) sit on the stack. Longer lanes begin
+// inside a run less often, so fewer rows are summed twice: measured on
+// calibration labels, blocks of 2048 rows take about 0.9 of the time of
+// blocks of 1024, and blocks of 4096 about 0.9 of that again, at twice
+// the stack.
+inline constexpr int32_t kDensePassBlockRows = 2048;
 
 // One pass of the fit over v[0 ... m-1] with weights w: cuts the column into
 // maximal non-increasing runs and replaces every run of two rows or more
