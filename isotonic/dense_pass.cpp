@@ -107,8 +107,8 @@ inline bool sumRow(RunState& state, Block& block, const BlockPlace& place, int32
     return block.mean[slot] != block.mean[slot];
 }
 
-// Sums rows first ... first + count - 1 of lane `lane`, which all continue
-// the run of `state`, into it in row order, and records the run's first
+// Sums the first `count` rows of lane `lane`, which all continue the run
+// of `state`, into it in row order, and records the run's first
 // value and mean at the last of them only: no row above it is the last of
 // its run, and the walk back up reads first and mean at a run's last row
 // alone. One division for the stretch instead of one per row, so the sums

@@ -42,6 +42,7 @@ int64_t replaceRunsDensely(double* v, const double* w, int32_t m,
 
 // Dense passes over v[0 ... m-1] while they pay: while a pass replaces at
 // least one run for every 64 rows (judged, before the first, from the runs
-// of two rows or more that the column's first rows hold). Returns whether
+// of two rows or more that eight stretches of rows spread over the column
+// hold). Returns whether
 // passes remain to be made, false once a pass has replaced nothing.
 bool replaceRunsWhileDense(double* v, const double* w, int32_t m);
