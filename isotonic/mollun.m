@@ -15,10 +15,7 @@
 %        weights enter with their sign.
 %   A single-row Y is returned unchanged. A NaN in Y stays in its row and the
 %   rows above and below it are fitted separately; a run whose mean comes out
-%   NaN (a NaN weight, zero totals, infinities that cancel) holds NaN: the
-%   first NaN its sums meet. One from Y or W keeps its payload (quieted); one
-%   the sums create has the bits FFF8000000000000 on every processor (x86
-%   and 64-bit ARM alike).
+%   NaN (a NaN weight, zero totals, infinities that cancel) holds NaN.
 %   X must be assigned: a call that requests no output is refused.
 %
 %   Errors
