@@ -1,3 +1,5 @@
+#include "../common/exact_arithmetic.h"
+
 #include "dense_pass.h"
 
 #include <algorithm>

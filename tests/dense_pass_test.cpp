@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <cpuid.h>
+#endif
+
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -14,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu_features.h"
 #include "reference_cores.h"
 #include "support.h"
 
@@ -35,6 +41,59 @@ struct Path {
 };
 
 const Path kPaths[] = {{DensePassPath::twoLanes, "two lanes"}, {DensePassPath::fourLanes, "four lanes"}};
+
+// Whether the processor and the operating system offer AVX2, read from the
+// processor itself: CPUID leaf 1 ECX bits 27 (OSXSAVE) and 28 (AVX), XCR0
+// bits 1 and 2 (the operating system saves the XMM and YMM registers), and
+// CPUID leaf 7 EBX bit 5 (AVX2).
+bool processorReportsAvx2() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    unsigned eax, ebx, ecx, edx;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+    if (!(ecx & (1u << 27)) || !(ecx & (1u << 28))) return false;
+    unsigned xcr0Low, xcr0High;
+    __asm__ volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+    if ((xcr0Low & 6u) != 6u) return false;
+    if (__get_cpuid_max(0, nullptr) < 7) return false;
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    return (ebx & (1u << 5)) != 0;
+#else
+    return false;
+#endif
+}
+
+// The builds that carry the four-lane pass: GNU compilers for x86, but not
+// for Windows (see dense_pass.cpp).
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+constexpr bool kFourLanesBuilt = true;
+#else
+constexpr bool kFourLanesBuilt = false;
+#endif
+
+// Whether `path` must run here, by the processor's own report.
+bool pathMustRun(DensePassPath path) {
+    if (!densePassAvailable()) return false;
+    return path != DensePassPath::fourLanes || (kFourLanesBuilt && processorReportsAvx2());
+}
+
+// Whether a test forces `path`: where the processor offers a path, its
+// dispatch must let the test force it (a failure, not a skip), and where it
+// does not, the path must not run (it would die of an illegal instruction).
+bool forced(const Path& path) {
+    const bool runs = densePassRuns(path.path), mustRun = pathMustRun(path.path);
+    EXPECT_EQ(runs, mustRun) << "the dispatch says the dense pass with " << path.name
+                             << (runs ? " runs" : " does not run") << " on this processor";
+    return runs && mustRun;
+}
+
+// The dispatch decision itself, against the processor's own feature bits:
+// natively on a processor with AVX2 both say yes, under an emulated one
+// without it (the baseline-processor leg) both say no.
+TEST(DensePass, DispatchAsksTheProcessorForAvx2) {
+    EXPECT_EQ(processorHasAvx2(), processorReportsAvx2());
+    for (const Path& path : kPaths) forced(path);
+    std::printf("The processor %s AVX2.\n", processorReportsAvx2() ? "has" : "lacks");
+}
 
 // Fits by dense passes alone, `passes` of them to a sweep, and compares with
 // the straightforward fit.
@@ -107,7 +166,7 @@ std::vector<double> make(Random& random, const Values& value, int32_t m) {
 TEST(DensePass, EveryPathMatchesThePlainPassesAcrossLaneAndBlockEdges) {
     Random random(31);
     for (const Path& path : kPaths) {
-        if (!densePassAvailable() || !densePassRuns(path.path)) {
+        if (!forced(path)) {
             std::printf("The dense pass with %s does not run here.\n", path.name);
             continue;
         }
@@ -142,7 +201,7 @@ TEST(DensePass, EveryPathMatchesThePlainPassesAcrossLaneAndBlockEdges) {
 TEST(DensePass, SpecialValuesInEveryRowAndLongColumns) {
     Random random(32);
     for (const Path& path : kPaths) {
-        if (!densePassAvailable() || !densePassRuns(path.path)) continue;
+        if (!forced(path)) continue;
         for (int32_t m : {9, 17}) {
             for (double special : {kNaN, -kNaN, std::nan("5"), kInf, -kInf, 0.0}) {
                 for (int32_t row = 0; row < m; ++row) {
