@@ -9,6 +9,10 @@
 // made without storage (a null data pointer). A real host's arrays always
 // hold their elements, so such an array is handed in only where the rules
 // say that the call is refused before any of its elements is read.
+//
+// An input that describes its arrays by a generator (generated_arrays.h)
+// calls tarvex with up to 3 * 2^20 elements in one to four columns, or
+// mollun with one to three long columns and their weights.
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
@@ -17,6 +21,7 @@
 
 #include "buffer_view.h"
 #include "fuzz_input.h"
+#include "generated_arrays.h"
 #include "host.h"
 #include "reference_cores.h"
 
@@ -191,17 +196,54 @@ std::vector<double> expectedValues(bool isTarvex, const std::vector<const mxArra
     return xValues;
 }
 
+// The two inputs of a call that a description gives: tarvex's array and
+// radius, or mollun's values and weights.
+std::vector<Input> generatedInputs(FuzzInput& input, bool isTarvex) {
+    const Description d = readDescription(input);
+    std::vector<Input> made(2);
+    if (isTarvex) {
+        const uint32_t n = generatedVectorLength(input.byte(), d.length);
+        mwSize columns = 1 + input.count(3);
+        if (n % columns != 0) columns = 1;
+        made[0].array = host::makeDouble({mwSize(n) / columns, columns}, generatedValues(d, n));
+        made[1].array = host::makeScalar(input.value(input.flag()));
+        return made;
+    }
+    const uint8_t weightKind = input.byte();
+    const mwSize columns = d.family == Family::repeatingRuns ? 1 : 1 + input.count(2);
+    const uint32_t m = generatedColumnRows(d, static_cast<uint32_t>(columns));
+    std::vector<double> y, w;
+    for (mwSize j = 0; j < columns; ++j) {
+        Description column = d;
+        column.seed += j;
+        const std::vector<double> values = generatedValues(column, m);
+        const std::vector<double> weights = generatedWeights(weightKind + j, column.seed, m);
+        y.insert(y.end(), values.begin(), values.end());
+        w.insert(w.end(), weights.begin(), weights.end());
+    }
+    made[0].array = host::makeDouble({mwSize(m), columns}, y);
+    made[1].array = host::makeDouble({mwSize(m), columns}, w);
+    return made;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const host::Plugin tarvex(host::pluginPath("tarvex"));
     static const host::Plugin mollun(host::pluginPath("mollun"));
-    FuzzInput input(data, size);
+    const bool generated = describesGenerated(data, size);
+    FuzzInput input(data + generated, size - generated);
     const bool isTarvex = input.flag();
-    const int nlhs = static_cast<int>(input.count(4)) - 1;
-    std::vector<Input> made(input.count(1) ? 2 : input.count(4));
-    for (Input& one : made)
-        if (!makeInput(input, one)) return 0;
+    int nlhs = 1;
+    std::vector<Input> made;
+    if (generated) {
+        made = generatedInputs(input, isTarvex);
+    } else {
+        nlhs = static_cast<int>(input.count(4)) - 1;
+        made.resize(input.count(1) ? 2 : input.count(4));
+        for (Input& one : made)
+            if (!makeInput(input, one)) return 0;
+    }
     std::vector<const mxArray*> inputs;
     for (const Input& one : made) inputs.push_back(one.array.get());
 

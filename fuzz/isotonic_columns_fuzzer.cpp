@@ -3,9 +3,15 @@
 // timeout), y and w are only read, nothing outside x's elements is written,
 // and every column free of NaN gives the bits of the straightforward form
 // and is non-decreasing. With at most one row, x is y's leading block.
+//
+// An input that describes its columns by a generator (generated_arrays.h)
+// gets one to three long columns of one family, and every bit of the fit,
+// NaNs included, must be the straightforward form's.
 #include <vector>
 
+#include "buffer_view.h"
 #include "fuzz_input.h"
+#include "generated_arrays.h"
 #include "isotonic_columns.h"
 #include "reference_cores.h"
 
@@ -35,9 +41,44 @@ bool holdsNaN(const double* column, int32_t m) {
     return false;
 }
 
+// Columns that a description gives, fitted by both forms.
+void fitGenerated(FuzzInput& input) {
+    const Description d = readDescription(input);
+    const uint8_t weightKind = input.byte();
+    // The repeating runs are long enough in one column.
+    const int32_t n = d.family == Family::repeatingRuns ? 1 : 1 + static_cast<int32_t>(input.count(2));
+    const uint32_t m = generatedColumnRows(d, n);
+    std::vector<double> y, w;
+    for (int32_t j = 0; j < n; ++j) {
+        Description column = d;
+        column.seed += j;
+        const std::vector<double> values = generatedValues(column, m);
+        const std::vector<double> weights = generatedWeights(weightKind + j, column.seed, m);
+        y.insert(y.end(), values.begin(), values.end());
+        w.insert(w.end(), weights.begin(), weights.end());
+    }
+    const int32_t rows = static_cast<int32_t>(m);
+    std::vector<double> fast(y.size()), plain(y.size());
+    MatrixView<double> fastView = bufferView(fast.data(), rows, n, rows);
+    MatrixView<double> plainView = bufferView(plain.data(), rows, n, rows);
+    const MatrixView<double> yView = bufferView(y.data(), rows, n, rows);
+    const MatrixView<double> wView = bufferView(w.data(), rows, n, rows);
+    isotonicColumns(fastView, yView, wView);
+    reference::isotonicColumns(plainView, yView, wView);
+    for (size_t k = 0; k < fast.size(); ++k)
+        FUZZ_CHECK(bitsOf(fast[k]) == bitsOf(plain[k]),
+                   "family %d, m = %u: column %zu row %zu: %a, the straightforward form gives %a",
+                   static_cast<int>(d.family), m, k / m, k % m, fast[k], plain[k]);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (describesGenerated(data, size)) {
+        FuzzInput input(data + 1, size - 1);
+        fitGenerated(input);
+        return 0;
+    }
     FuzzInput input(data, size);
     const int32_t m = static_cast<int32_t>(input.count(40));
     const int32_t n = static_cast<int32_t>(input.count(5));
