@@ -11,7 +11,7 @@
 // say that the call is refused before any of its elements is read.
 //
 // An input that describes its arrays by a generator (generated_arrays.h)
-// calls tarvex with up to 3 * 2^20 elements in one to four columns, or
+// calls tarvex with up to 1.25 * 2^20 elements in one to four columns, or
 // mollun with one to three long columns and their weights.
 #include <algorithm>
 #include <cstdint>

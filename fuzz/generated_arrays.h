@@ -108,15 +108,17 @@ inline uint32_t generatedColumnRows(const Description& d, uint32_t columns) {
 }
 
 // The length of a generated array to be projected: of any size up to
-// 3 * 2^20, one of 4096 * 2^s + 1 ... 4096 * 2^s + 2^s - 1 (4097 blocks of
-// 2^s in the map of admitted elements), or one within 8 of 2^20 (from
-// which on the output is streamed past the cache).
+// 1.25 * 2^20, one of 4096 * 2^s + 1 ... 4096 * 2^s + 2^s - 1 for s = 4 ... 8
+// (4097 blocks of 2^s in the map of admitted elements; for s = 8 the output
+// is streamed too), or one within 8 of 2^20 (from which on the output is
+// streamed past the cache). Longer arrays take more than a second with the
+// sanitizers.
 inline uint32_t generatedVectorLength(uint8_t kind, uint32_t length) {
     constexpr uint32_t streamed = uint32_t{1} << 20;
     switch (kind % 3) {
-        case 0: return length % (3 * streamed + 1);
+        case 0: return length % (streamed + streamed / 4 + 1);
         case 1: {
-            const int shift = 4 + static_cast<int>(length % 6);
+            const int shift = 4 + static_cast<int>(length % 5);
             return (uint32_t{4096} << shift) + 1 + (length >> 3) % ((uint32_t{1} << shift) - 1);
         }
         default: return streamed - 8 + length % 17;
@@ -234,8 +236,10 @@ inline std::vector<double> generatedWeights(uint8_t kind, uint64_t seed, uint32_
                 w = held;
                 break;
             case 4: w = 1.0 + random.below(3); break;
-            case 5:  // tiny: the weight totals stay near 2^-1022
-                w = random.oneIn(2) ? smallest + random.below(3) * denorm : random.below(4) * denorm + denorm;
+            case 5:  // tiny and equal in stretches: the weight totals stay near 2^-1022
+                if (i == 0 || random.oneIn(100))
+                    held = random.oneIn(2) ? smallest + random.below(3) * denorm : (1 + random.below(4)) * denorm;
+                w = held;
                 break;
             case 6: {  // zero and negative among positive
                 const uint32_t pick = random.below(10);

@@ -5,7 +5,7 @@
 // the radius within the bound on rounding of simplexSumBound.
 //
 // An input that describes its array by a generator (generated_arrays.h)
-// gets up to 3 * 2^20 elements: lengths that cut the array into 4097
+// gets up to 1.25 * 2^20 elements: lengths that cut the array into 4097
 // admitted-element blocks, and lengths about 2^20, where the output is
 // streamed past the cache, are chosen as often as any other.
 #include <algorithm>
