@@ -3,7 +3,7 @@
 // beyond 2^31 - 1 and negative ones, any number of inputs and outputs. Every
 // call ends with the documented refusal that the rules below predict, or
 // with a real double result of the predicted shape holding the bits of the
-// straightforward form; no input is written.
+// straightforward form, NaNs included; no input is written.
 //
 // An array whose extents claim more elements than the fuzzer can store is
 // made without storage (a null data pointer). A real host's arrays always
@@ -171,12 +171,11 @@ MatrixView<double> viewOf(const mxArray* array, std::vector<double>& values) {
 
 // The result that the straightforward forms give for a successful call.
 std::vector<double> expectedValues(bool isTarvex, const std::vector<const mxArray*>& inputs,
-                                   const std::vector<mwSize>& shape, std::vector<bool>& compared) {
+                                   const std::vector<mwSize>& shape) {
     if (isTarvex) {
         std::vector<double> y = host::doubles(inputs[0]), x(y.size());
         reference::projectSimplex(y.data(), x.data(), static_cast<uint32_t>(y.size()),
                                   mxGetScalar(inputs[1]));
-        compared.assign(x.size(), true);
         return x;
     }
     std::vector<double> yValues, wValues;
@@ -185,14 +184,6 @@ std::vector<double> expectedValues(bool isTarvex, const std::vector<const mxArra
     std::vector<double> xValues(static_cast<size_t>(m) * n);
     MatrixView<double> x = bufferView(xValues.data(), m, n, m);
     reference::isotonicColumns(x, y, w);
-    // A column in which a NaN arises is finished as the core chooses.
-    compared.assign(xValues.size(), true);
-    for (int32_t j = 0; j < n && m >= 2; ++j) {
-        bool nan = false;
-        for (int32_t i = 0; i < m; ++i)
-            nan = nan || std::isnan(y.data[j * y.strides[0] + i]) || std::isnan(xValues[j * m + i]);
-        for (int32_t i = 0; i < m; ++i) compared[j * m + i] = !nan;
-    }
     return xValues;
 }
 
@@ -202,10 +193,12 @@ std::vector<Input> generatedInputs(FuzzInput& input, bool isTarvex) {
     const Description d = readDescription(input);
     std::vector<Input> made(2);
     if (isTarvex) {
-        const uint32_t n = generatedVectorLength(input.byte(), d.length);
+        // The repeating runs have their own length.
+        const std::vector<double> y = generatedValues(d, generatedVectorLength(input.byte(), d.length));
+        const auto n = static_cast<mwSize>(y.size());
         mwSize columns = 1 + input.count(3);
         if (n % columns != 0) columns = 1;
-        made[0].array = host::makeDouble({mwSize(n) / columns, columns}, generatedValues(d, n));
+        made[0].array = host::makeDouble({n / columns, columns}, y);
         made[1].array = host::makeScalar(input.value(input.flag()));
         return made;
     }
@@ -264,12 +257,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(x && mxGetClassID(x) == mxDOUBLE_CLASS && !mxIsComplex(x) && !mxIsSparse(x),
                "the result is not a real, full double array");
     FUZZ_CHECK(host::shapeOf(x) == p.shape, "the result has the wrong shape");
-    std::vector<bool> compared;
-    const std::vector<double> expectedX = expectedValues(isTarvex, inputs, p.shape, compared);
+    const std::vector<double> expectedX = expectedValues(isTarvex, inputs, p.shape);
     const std::vector<double> values = host::doubles(x);
     FUZZ_CHECK(values.size() == expectedX.size(), "the result holds %zu elements", values.size());
     for (size_t k = 0; k < values.size(); ++k)
-        FUZZ_CHECK(!compared[k] || bitsOf(values[k]) == bitsOf(expectedX[k]),
+        FUZZ_CHECK(bitsOf(values[k]) == bitsOf(expectedX[k]),
                    "element %zu is %a, the straightforward form gives %a", k, values[k],
                    expectedX[k]);
     return 0;

@@ -1,12 +1,12 @@
 // isotonicColumns on arbitrary columns and weights, through views of any
 // extents with padded column strides: every call ends (libFuzzer's per-input
 // timeout), y and w are only read, nothing outside x's elements is written,
-// and every column free of NaN gives the bits of the straightforward form
-// and is non-decreasing. With at most one row, x is y's leading block.
+// every column gives the bits of the straightforward form, NaNs included,
+// and every column free of NaN is non-decreasing. With at most one row, x is
+// y's leading block.
 //
 // An input that describes its columns by a generator (generated_arrays.h)
-// gets one to three long columns of one family, and every bit of the fit,
-// NaNs included, must be the straightforward form's.
+// gets one to three long columns of one family instead.
 #include <vector>
 
 #include "buffer_view.h"
@@ -122,14 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t j = 0; j < n; ++j) {
         const double* fitted = x.data + j * x.strides[0];
         const double* straightforward = expected.data + j * expected.strides[0];
-        // A column in which a NaN arises is finished as the core chooses.
-        if (m >= 2 && (holdsNaN(y.data + j * y.strides[0], m) || holdsNaN(straightforward, m)))
-            continue;
+        // NaNs follow one rule in both forms, so even their payloads agree;
+        // a column that holds one need not rise.
+        const bool nan = m >= 2 && (holdsNaN(y.data + j * y.strides[0], m) || holdsNaN(straightforward, m));
         for (int32_t i = 0; i < m; ++i) {
             FUZZ_CHECK(bitsOf(fitted[i]) == bitsOf(straightforward[i]),
                        "column %d row %d: %a, the straightforward form gives %a", j, i, fitted[i],
                        straightforward[i]);
-            if (i > 0) FUZZ_CHECK(fitted[i - 1] <= fitted[i], "column %d falls at row %d", j, i);
+            if (i > 0 && !nan) FUZZ_CHECK(fitted[i - 1] <= fitted[i], "column %d falls at row %d", j, i);
         }
     }
     return 0;
