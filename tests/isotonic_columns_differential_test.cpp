@@ -318,13 +318,14 @@ TEST(IsotonicColumnsDifferential, NaNAndInfinitiesInEveryPosition) {
 // dips before and those after, at the column's only crossing of zero, sits
 // `piece` with its own weights (unit weights elsewhere). Without dips
 // before, 300 rising rows come first, so the fit starts with a whole-column
-// pass rather than dense passes (`head` rows: 300 unless given).
+// pass rather than dense passes (`head` rows: 300 unless given); `tail`
+// rising rows end the column.
 struct DippedColumn {
     std::vector<double> y, w;
 };
 
 DippedColumn dippedColumn(int32_t before, int32_t after, int32_t spacing, const std::vector<double>& piece,
-                          const std::vector<double>& pieceWeights, int32_t head = 300) {
+                          const std::vector<double>& pieceWeights, int32_t head = 300, int32_t tail = 0) {
     DippedColumn column;
     auto addDip = [&](double level, bool twice) {
         const std::vector<double> dip = twice ? std::vector<double>{3, 1, 1.5} : std::vector<double>{3, 1};
@@ -338,6 +339,7 @@ DippedColumn dippedColumn(int32_t before, int32_t after, int32_t spacing, const 
     const size_t pieceRow = column.y.size();
     column.y.insert(column.y.end(), piece.begin(), piece.end());
     for (int32_t d = 0; d < after; ++d) addDip(8 + 8.0 * d, d % 2);
+    for (int32_t i = 0; i < tail; ++i) column.y.push_back(8 + 8.0 * after + i);
     column.w.assign(column.y.size(), 1.0);
     std::copy(pieceWeights.begin(), pieceWeights.end(), column.w.begin() + pieceRow);
     return column;
@@ -397,9 +399,11 @@ TEST(IsotonicColumnsDifferential, SignedZerosAtRunEndsInEveryKindOfPass) {
 // more, two more and twice as many, its runs pooling again in the next
 // pass: that pass revisits the list, or (beyond the list) scans the whole
 // column again. A fault at the list's capacity writes past the list, and
-// what the fit does next depends on what it wrote there: the pass's last
-// run ends on a row that is a multiple of 256 and on one that is not. The
-// suite's time limit names the test if the fit never ends.
+// what the fit does next depends on what it wrote there (the rows of the
+// last run): the runs are spread over the column, the last one ending on a
+// row that is a multiple of 256 or not, or packed at its top, in a column
+// long enough to revisit as many runs as that run's first row. The suite's
+// time limit names the test if the fit never ends.
 TEST(IsotonicColumnsDifferential, RunListBelowAtAndAboveItsCapacity) {
     for (int32_t runs : {4095, 4096, 4097, 4098, 8192}) {
         for (int32_t head : {300, 316}) {
@@ -408,6 +412,9 @@ TEST(IsotonicColumnsDifferential, RunListBelowAtAndAboveItsCapacity) {
             // The piece adds the first pass's first run.
             expectSameFitOfColumn(dippedColumn(0, runs - 1, 64, {3, 1, 1.5}, {1, 1, 1}, head));
         }
+        SCOPED_TRACE(std::to_string(runs) + " runs replaced in the first pass, packed at the top");
+        expectSameFitOfColumn(dippedColumn(0, runs - 1, 2, {3, 1, 1.5}, {1, 1, 1}, 300, 64 * (300 + 3 * runs)));
+        if (HasFailure()) return;
     }
 }
 
