@@ -190,9 +190,9 @@ std::vector<double> expectedValues(bool isTarvex, const std::vector<const mxArra
 // The two inputs of a call that a description gives: tarvex's array and
 // radius, or mollun's values and weights.
 std::vector<Input> generatedInputs(FuzzInput& input, bool isTarvex) {
-    const Description d = readDescription(input);
     std::vector<Input> made(2);
     if (isTarvex) {
+        const Description d = readDescription(input);
         // The repeating runs have their own length.
         const std::vector<double> y = generatedValues(d, generatedVectorLength(input.byte(), d.length));
         const auto n = static_cast<mwSize>(y.size());
@@ -202,20 +202,10 @@ std::vector<Input> generatedInputs(FuzzInput& input, bool isTarvex) {
         made[1].array = host::makeScalar(input.value(input.flag()));
         return made;
     }
-    const uint8_t weightKind = input.byte();
-    const mwSize columns = d.family == Family::repeatingRuns ? 1 : 1 + input.count(2);
-    const uint32_t m = generatedColumnRows(d, static_cast<uint32_t>(columns));
-    std::vector<double> y, w;
-    for (mwSize j = 0; j < columns; ++j) {
-        Description column = d;
-        column.seed += j;
-        const std::vector<double> values = generatedValues(column, m);
-        const std::vector<double> weights = generatedWeights(weightKind + j, column.seed, m);
-        y.insert(y.end(), values.begin(), values.end());
-        w.insert(w.end(), weights.begin(), weights.end());
-    }
-    made[0].array = host::makeDouble({mwSize(m), columns}, y);
-    made[1].array = host::makeDouble({mwSize(m), columns}, w);
+    const GeneratedColumns columns = readGeneratedColumns(input);
+    const std::vector<mwSize> dims = {mwSize(columns.rows), mwSize(columns.columns)};
+    made[0].array = host::makeDouble(dims, columns.y);
+    made[1].array = host::makeDouble(dims, columns.w);
     return made;
 }
 

@@ -258,3 +258,29 @@ inline std::vector<double> generatedWeights(uint8_t kind, uint64_t seed, uint32_
     }
     return weights;
 }
+
+// Columns to be fitted, one after another in `y` and `w`: a description,
+// a kind of weights and a count of columns (1 to 3) read from the input
+// (one column of the repeating runs, long enough alone); each column has
+// its own seed. Gives the rows of each column.
+struct GeneratedColumns {
+    uint32_t rows = 0, columns = 0;
+    std::vector<double> y, w;
+};
+
+inline GeneratedColumns readGeneratedColumns(FuzzInput& input) {
+    const Description d = readDescription(input);
+    const uint8_t weightKind = input.byte();
+    GeneratedColumns made;
+    made.columns = d.family == Family::repeatingRuns ? 1 : 1 + input.count(2);
+    made.rows = generatedColumnRows(d, made.columns);
+    for (uint32_t j = 0; j < made.columns; ++j) {
+        Description column = d;
+        column.seed += j;
+        const std::vector<double> values = generatedValues(column, made.rows);
+        const std::vector<double> weights = generatedWeights(weightKind + j, column.seed, made.rows);
+        made.y.insert(made.y.end(), values.begin(), values.end());
+        made.w.insert(made.w.end(), weights.begin(), weights.end());
+    }
+    return made;
+}

@@ -43,32 +43,20 @@ bool holdsNaN(const double* column, int32_t m) {
 
 // Columns that a description gives, fitted by both forms.
 void fitGenerated(FuzzInput& input) {
-    const Description d = readDescription(input);
-    const uint8_t weightKind = input.byte();
-    // The repeating runs are long enough in one column.
-    const int32_t n = d.family == Family::repeatingRuns ? 1 : 1 + static_cast<int32_t>(input.count(2));
-    const uint32_t m = generatedColumnRows(d, n);
-    std::vector<double> y, w;
-    for (int32_t j = 0; j < n; ++j) {
-        Description column = d;
-        column.seed += j;
-        const std::vector<double> values = generatedValues(column, m);
-        const std::vector<double> weights = generatedWeights(weightKind + j, column.seed, m);
-        y.insert(y.end(), values.begin(), values.end());
-        w.insert(w.end(), weights.begin(), weights.end());
-    }
-    const int32_t rows = static_cast<int32_t>(m);
-    std::vector<double> fast(y.size()), plain(y.size());
+    GeneratedColumns made = readGeneratedColumns(input);
+    const auto rows = static_cast<int32_t>(made.rows);
+    const auto n = static_cast<int32_t>(made.columns);
+    std::vector<double> fast(made.y.size()), plain(made.y.size());
     MatrixView<double> fastView = bufferView(fast.data(), rows, n, rows);
     MatrixView<double> plainView = bufferView(plain.data(), rows, n, rows);
-    const MatrixView<double> yView = bufferView(y.data(), rows, n, rows);
-    const MatrixView<double> wView = bufferView(w.data(), rows, n, rows);
+    const MatrixView<double> yView = bufferView(made.y.data(), rows, n, rows);
+    const MatrixView<double> wView = bufferView(made.w.data(), rows, n, rows);
     isotonicColumns(fastView, yView, wView);
     reference::isotonicColumns(plainView, yView, wView);
     for (size_t k = 0; k < fast.size(); ++k)
         FUZZ_CHECK(bitsOf(fast[k]) == bitsOf(plain[k]),
-                   "family %d, m = %u: column %zu row %zu: %a, the straightforward form gives %a",
-                   static_cast<int>(d.family), m, k / m, k % m, fast[k], plain[k]);
+                   "column %zu row %zu: %a, the straightforward form gives %a", k / made.rows,
+                   k % made.rows, fast[k], plain[k]);
 }
 
 }  // namespace
