@@ -52,7 +52,11 @@ inline Description readDescription(FuzzInput& input) {
     Description d;
     d.family = static_cast<Family>(input.byte() % static_cast<uint8_t>(Family::count));
     for (int k = 0; k < 4; ++k) d.seed |= uint64_t{input.byte()} << (8 * k);
-    for (int k = 0; k < 3; ++k) d.length |= uint32_t{input.byte()} << (8 * k);
+    // 21 bits of length, halved as many times as the top 3 bits say: most
+    // mutated lengths are short and quick, the long ones stay reachable.
+    uint32_t length = 0;
+    for (int k = 0; k < 3; ++k) length |= uint32_t{input.byte()} << (8 * k);
+    d.length = (length & 0x1fffff) >> (length >> 21);
     d.parameter = input.byte();
     return d;
 }
