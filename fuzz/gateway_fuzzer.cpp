@@ -3,12 +3,16 @@
 // beyond 2^31 - 1 and negative ones, any number of inputs and outputs. Every
 // call ends with the documented refusal that the rules below predict, or
 // with a real double result of the predicted shape holding the bits of the
-// straightforward form; no input is written.
+// straightforward form, NaNs included; no input is written.
 //
 // An array whose extents claim more elements than the fuzzer can store is
 // made without storage (a null data pointer). A real host's arrays always
 // hold their elements, so such an array is handed in only where the rules
 // say that the call is refused before any of its elements is read.
+//
+// An input that describes its arrays by a generator (generated_arrays.h)
+// calls tarvex with up to 1.25 * 2^20 elements in one to four columns, or
+// mollun with one to three long columns and their weights.
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
@@ -17,6 +21,7 @@
 
 #include "buffer_view.h"
 #include "fuzz_input.h"
+#include "generated_arrays.h"
 #include "host.h"
 #include "reference_cores.h"
 
@@ -166,12 +171,11 @@ MatrixView<double> viewOf(const mxArray* array, std::vector<double>& values) {
 
 // The result that the straightforward forms give for a successful call.
 std::vector<double> expectedValues(bool isTarvex, const std::vector<const mxArray*>& inputs,
-                                   const std::vector<mwSize>& shape, std::vector<bool>& compared) {
+                                   const std::vector<mwSize>& shape) {
     if (isTarvex) {
         std::vector<double> y = host::doubles(inputs[0]), x(y.size());
         reference::projectSimplex(y.data(), x.data(), static_cast<uint32_t>(y.size()),
                                   mxGetScalar(inputs[1]));
-        compared.assign(x.size(), true);
         return x;
     }
     std::vector<double> yValues, wValues;
@@ -180,15 +184,29 @@ std::vector<double> expectedValues(bool isTarvex, const std::vector<const mxArra
     std::vector<double> xValues(static_cast<size_t>(m) * n);
     MatrixView<double> x = bufferView(xValues.data(), m, n, m);
     reference::isotonicColumns(x, y, w);
-    // A column in which a NaN arises is finished as the core chooses.
-    compared.assign(xValues.size(), true);
-    for (int32_t j = 0; j < n && m >= 2; ++j) {
-        bool nan = false;
-        for (int32_t i = 0; i < m; ++i)
-            nan = nan || std::isnan(y.data[j * y.strides[0] + i]) || std::isnan(xValues[j * m + i]);
-        for (int32_t i = 0; i < m; ++i) compared[j * m + i] = !nan;
-    }
     return xValues;
+}
+
+// The two inputs of a call that a description gives: tarvex's array and
+// radius, or mollun's values and weights.
+std::vector<Input> generatedInputs(FuzzInput& input, bool isTarvex) {
+    std::vector<Input> made(2);
+    if (isTarvex) {
+        const Description d = readDescription(input);
+        // The repeating runs have their own length.
+        const std::vector<double> y = generatedValues(d, generatedVectorLength(input.byte(), d.length));
+        const auto n = static_cast<mwSize>(y.size());
+        mwSize columns = 1 + input.count(3);
+        if (n % columns != 0) columns = 1;
+        made[0].array = host::makeDouble({n / columns, columns}, y);
+        made[1].array = host::makeScalar(input.value(input.flag()));
+        return made;
+    }
+    const GeneratedColumns columns = readGeneratedColumns(input);
+    const std::vector<mwSize> dims = {mwSize(columns.rows), mwSize(columns.columns)};
+    made[0].array = host::makeDouble(dims, columns.y);
+    made[1].array = host::makeDouble(dims, columns.w);
+    return made;
 }
 
 }  // namespace
@@ -196,12 +214,19 @@ std::vector<double> expectedValues(bool isTarvex, const std::vector<const mxArra
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const host::Plugin tarvex(host::pluginPath("tarvex"));
     static const host::Plugin mollun(host::pluginPath("mollun"));
-    FuzzInput input(data, size);
+    const bool generated = describesGenerated(data, size);
+    FuzzInput input(data + generated, size - generated);
     const bool isTarvex = input.flag();
-    const int nlhs = static_cast<int>(input.count(4)) - 1;
-    std::vector<Input> made(input.count(1) ? 2 : input.count(4));
-    for (Input& one : made)
-        if (!makeInput(input, one)) return 0;
+    int nlhs = 1;
+    std::vector<Input> made;
+    if (generated) {
+        made = generatedInputs(input, isTarvex);
+    } else {
+        nlhs = static_cast<int>(input.count(4)) - 1;
+        made.resize(input.count(1) ? 2 : input.count(4));
+        for (Input& one : made)
+            if (!makeInput(input, one)) return 0;
+    }
     std::vector<const mxArray*> inputs;
     for (const Input& one : made) inputs.push_back(one.array.get());
 
@@ -222,12 +247,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(x && mxGetClassID(x) == mxDOUBLE_CLASS && !mxIsComplex(x) && !mxIsSparse(x),
                "the result is not a real, full double array");
     FUZZ_CHECK(host::shapeOf(x) == p.shape, "the result has the wrong shape");
-    std::vector<bool> compared;
-    const std::vector<double> expectedX = expectedValues(isTarvex, inputs, p.shape, compared);
+    const std::vector<double> expectedX = expectedValues(isTarvex, inputs, p.shape);
     const std::vector<double> values = host::doubles(x);
     FUZZ_CHECK(values.size() == expectedX.size(), "the result holds %zu elements", values.size());
     for (size_t k = 0; k < values.size(); ++k)
-        FUZZ_CHECK(!compared[k] || bitsOf(values[k]) == bitsOf(expectedX[k]),
+        FUZZ_CHECK(bitsOf(values[k]) == bitsOf(expectedX[k]),
                    "element %zu is %a, the straightforward form gives %a", k, values[k],
                    expectedX[k]);
     return 0;

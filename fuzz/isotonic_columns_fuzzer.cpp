@@ -1,11 +1,17 @@
 // isotonicColumns on arbitrary columns and weights, through views of any
 // extents with padded column strides: every call ends (libFuzzer's per-input
 // timeout), y and w are only read, nothing outside x's elements is written,
-// and every column free of NaN gives the bits of the straightforward form
-// and is non-decreasing. With at most one row, x is y's leading block.
+// every column gives the bits of the straightforward form, NaNs included,
+// and every column free of NaN is non-decreasing. With at most one row, x is
+// y's leading block.
+//
+// An input that describes its columns by a generator (generated_arrays.h)
+// gets one to three long columns of one family instead.
 #include <vector>
 
+#include "buffer_view.h"
 #include "fuzz_input.h"
+#include "generated_arrays.h"
 #include "isotonic_columns.h"
 #include "reference_cores.h"
 
@@ -35,9 +41,32 @@ bool holdsNaN(const double* column, int32_t m) {
     return false;
 }
 
+// Columns that a description gives, fitted by both forms.
+void fitGenerated(FuzzInput& input) {
+    GeneratedColumns made = readGeneratedColumns(input);
+    const auto rows = static_cast<int32_t>(made.rows);
+    const auto n = static_cast<int32_t>(made.columns);
+    std::vector<double> fast(made.y.size()), plain(made.y.size());
+    MatrixView<double> fastView = bufferView(fast.data(), rows, n, rows);
+    MatrixView<double> plainView = bufferView(plain.data(), rows, n, rows);
+    const MatrixView<double> yView = bufferView(made.y.data(), rows, n, rows);
+    const MatrixView<double> wView = bufferView(made.w.data(), rows, n, rows);
+    isotonicColumns(fastView, yView, wView);
+    reference::isotonicColumns(plainView, yView, wView);
+    for (size_t k = 0; k < fast.size(); ++k)
+        FUZZ_CHECK(bitsOf(fast[k]) == bitsOf(plain[k]),
+                   "column %zu row %zu: %a, the straightforward form gives %a", k / made.rows,
+                   k % made.rows, fast[k], plain[k]);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (describesGenerated(data, size)) {
+        FuzzInput input(data + 1, size - 1);
+        fitGenerated(input);
+        return 0;
+    }
     FuzzInput input(data, size);
     const int32_t m = static_cast<int32_t>(input.count(40));
     const int32_t n = static_cast<int32_t>(input.count(5));
@@ -81,14 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t j = 0; j < n; ++j) {
         const double* fitted = x.data + j * x.strides[0];
         const double* straightforward = expected.data + j * expected.strides[0];
-        // A column in which a NaN arises is finished as the core chooses.
-        if (m >= 2 && (holdsNaN(y.data + j * y.strides[0], m) || holdsNaN(straightforward, m)))
-            continue;
+        // NaNs follow one rule in both forms, so even their payloads agree;
+        // a column that holds one need not rise.
+        const bool nan = m >= 2 && (holdsNaN(y.data + j * y.strides[0], m) || holdsNaN(straightforward, m));
         for (int32_t i = 0; i < m; ++i) {
             FUZZ_CHECK(bitsOf(fitted[i]) == bitsOf(straightforward[i]),
                        "column %d row %d: %a, the straightforward form gives %a", j, i, fitted[i],
                        straightforward[i]);
-            if (i > 0) FUZZ_CHECK(fitted[i - 1] <= fitted[i], "column %d falls at row %d", j, i);
+            if (i > 0 && !nan) FUZZ_CHECK(fitted[i - 1] <= fitted[i], "column %d falls at row %d", j, i);
         }
     }
     return 0;

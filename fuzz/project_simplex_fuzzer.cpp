@@ -3,10 +3,16 @@
 // straightforward form; on finite data whose radius is not lost against the
 // largest element, every element is non-negative and the elements sum to
 // the radius within the bound on rounding of simplexSumBound.
+//
+// An input that describes its array by a generator (generated_arrays.h)
+// gets up to 1.25 * 2^20 elements: lengths that cut the array into 4097
+// admitted-element blocks, and lengths about 2^20, where the output is
+// streamed past the cache, are chosen as often as any other.
 #include <algorithm>
 #include <vector>
 
 #include "fuzz_input.h"
+#include "generated_arrays.h"
 #include "project_simplex.h"
 #include "reference_cores.h"
 
@@ -47,14 +53,31 @@ long double simplexSumBound(uint32_t n, double a, double largestMagnitude) {
     return (E + 1.01L * (count + 1) * u * (a + E)) * (1 + std::ldexp(1.0L, -20));
 }
 
+void checkProjection(const std::vector<double>& y, double a);
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (describesGenerated(data, size)) {
+        FuzzInput input(data + 1, size - 1);
+        const Description d = readDescription(input);
+        const uint32_t n = generatedVectorLength(input.byte(), d.length);
+        const double a = input.value(input.flag());
+        checkProjection(generatedValues(d, n), a);
+        return 0;
+    }
     FuzzInput input(data, size);
     const bool anyBits = input.flag();
     const double a = input.value(input.flag());
     std::vector<double> y;
     while (input.remaining() > 0 && y.size() < mostElements) y.push_back(input.value(anyBits));
+    checkProjection(y, a);
+    return 0;
+}
+
+namespace {
+
+void checkProjection(const std::vector<double>& y, double a) {
     const auto n = static_cast<uint32_t>(y.size());
 
     const std::vector<double> source = y;
@@ -74,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (double element : x)
         FUZZ_CHECK(element >= 0 && !std::signbit(element), "an element is %g", element);
 
-    if (n == 0) return 0;
+    if (n == 0) return;
     double largest = y[0], magnitude = 0;
     bool finite = std::isfinite(a);
     for (double element : y) {
@@ -85,11 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The bound holds where nothing overflows: every intermediate stays
     // below 2M + a.
     const double room = std::ldexp(1.0, 1020);
-    if (!finite || !(largest - a < largest) || magnitude > room || std::fabs(a) > room) return 0;
+    if (!finite || !(largest - a < largest) || magnitude > room || std::fabs(a) > room) return;
     double sum = 0;
     for (double element : x) sum += element;
     const long double bound = simplexSumBound(n, a, magnitude);
     const long double error = std::fabs(static_cast<long double>(sum) - a);
     FUZZ_CHECK(error <= bound, "sum(x) - a = %Lg, beyond the bound %Lg (n = %u)", error, bound, n);
-    return 0;
 }
+
+}  // namespace

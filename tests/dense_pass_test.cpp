@@ -140,6 +140,13 @@ const NamedValues kValues[] = {
          const double special[] = {kNaN, -kNaN, kInf, -kInf};
          return below(r, 25) == 0 ? special[below(r, 4)] : normal(r);
      }},
+    // +-1 cancel exactly: means of +0 (-0 with negative weights) beside
+    // zeros of either sign, runs whose ends are equal but not the same bits.
+    {"signed zeros",
+     [](Random& r, int32_t, int32_t) {
+         const double pick[] = {0.0, -0.0, 0.0, -0.0, 1.0, -1.0};
+         return pick[below(r, 6)];
+     }},
 };
 
 const NamedValues kWeights[] = {

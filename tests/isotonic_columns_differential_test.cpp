@@ -20,6 +20,8 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kMinNormal = std::numeric_limits<double>::min();
+constexpr double kDenormMin = std::numeric_limits<double>::denorm_min();
 
 using Random = std::mt19937_64;
 
@@ -115,6 +117,27 @@ const std::vector<NamedFamily>& valueFamilies() {
          [](Random& r, int32_t m) {
              return generate(m, [&](int32_t i) { return std::ldexp(double(i) / m + normal(r), below(r, 3) * 300 - 300); });
          }},
+        // +1 and -1 cancel exactly, so means of +0 (and of -0, with negative
+        // weights) meet the zeros of either sign at the ends of runs.
+        {"signed zeros",
+         [](Random& r, int32_t m) {
+             const double pick[] = {0.0, -0.0, 0.0, -0.0, 1.0, -1.0, 0.5, -0.5};
+             return generate(m, [&](int32_t) { return pick[below(r, 8)]; });
+         }},
+        // Stretches whose totals cross 2^-1021, below which every sum is
+        // exact and the closed form counts in units of 2^-1074.
+        {"stretches near the smallest normal",
+         [](Random& r, int32_t m) {
+             return stretches(r, m, [&] {
+                 const double sign = below(r, 4) == 0 ? -1 : 1;
+                 switch (below(r, 4)) {
+                     case 0: return sign * (kMinNormal + (below(r, 9) - 4) * kDenormMin);
+                     case 1: return sign * (2 * kMinNormal + (below(r, 9) - 4) * kDenormMin);
+                     case 2: return sign * std::ldexp(1.0 + below(r, 8), -1030 - below(r, 8));
+                     default: return sign * below(r, 64) * kDenormMin;
+                 }
+             });
+         }},
     };
     return families;
 }
@@ -141,6 +164,11 @@ const std::vector<NamedFamily>& weightFamilies() {
          [](Random& r, int32_t m) {
              const double special[] = {kNaN, kInf, -kInf, 0.0};
              return generate(m, [&](int32_t) { return below(r, 50) == 0 ? special[below(r, 4)] : 1.0; });
+         }},
+        // Weight totals near 2^-1022, in stretches of equal weights.
+        {"near the smallest normal",
+         [](Random& r, int32_t m) {
+             return stretches(r, m, [&] { return below(r, 2) ? kMinNormal + below(r, 3) * kDenormMin : (1 + below(r, 4)) * kDenormMin; });
          }},
     };
     return families;
@@ -298,6 +326,112 @@ TEST(IsotonicColumnsDifferential, NaNAndInfinitiesInEveryPosition) {
                 }
             }
         }
+    }
+}
+
+// A column that rises everywhere but at `before` + `after` dips, `spacing`
+// rows apart: each dip is a run that a pass replaces (3, 1: once; 3, 1,
+// 1.5: in two passes), at a level above every row before it. Between the
+// dips before and those after, at the column's only crossing of zero, sits
+// `piece` with its own weights (unit weights elsewhere). Without dips
+// before, 300 rising rows come first, so the fit starts with a whole-column
+// pass rather than dense passes (`head` rows: 300 unless given); `tail`
+// rising rows end the column.
+struct DippedColumn {
+    std::vector<double> y, w;
+};
+
+DippedColumn dippedColumn(int32_t before, int32_t after, int32_t spacing, const std::vector<double>& piece,
+                          const std::vector<double>& pieceWeights, int32_t head = 300, int32_t tail = 0) {
+    DippedColumn column;
+    auto addDip = [&](double level, bool twice) {
+        const std::vector<double> dip = twice ? std::vector<double>{3, 1, 1.5} : std::vector<double>{3, 1};
+        for (double v : dip) column.y.push_back(level + v);
+        for (int32_t k = static_cast<int32_t>(dip.size()); k < spacing; ++k)
+            column.y.push_back(level + 4 + 4.0 * k / spacing);
+    };
+    if (before == 0)
+        for (int32_t i = 0; i < head; ++i) column.y.push_back(-1000.0 + i);
+    for (int32_t d = 0; d < before; ++d) addDip(-16 - 8.0 * (before - 1 - d), d % 2);
+    const size_t pieceRow = column.y.size();
+    column.y.insert(column.y.end(), piece.begin(), piece.end());
+    for (int32_t d = 0; d < after; ++d) addDip(8 + 8.0 * d, d % 2);
+    for (int32_t i = 0; i < tail; ++i) column.y.push_back(8 + 8.0 * after + i);
+    column.w.assign(column.y.size(), 1.0);
+    std::copy(pieceWeights.begin(), pieceWeights.end(), column.w.begin() + pieceRow);
+    return column;
+}
+
+void expectSameFitOfColumn(const DippedColumn& column) {
+    Random random(17);
+    Matrix matrix = makeMatrix(random, static_cast<int32_t>(column.y.size()), {column.y}, {column.w});
+    expectSameFit(matrix);
+}
+
+// +0 and -0 at the ends of runs and inside them, where the fit's first pass
+// meets them and where a later one does, in each kind of pass: runs whose
+// ends are equal by value are left alone, whatever their signs.
+TEST(IsotonicColumnsDifferential, SignedZerosAtRunEndsInEveryKindOfPass) {
+    const struct {
+        const char* name;
+        std::vector<double> values, weights;
+    } pieces[] = {
+        {"+0, -0", {0.0, -0.0}, {1, 1}},
+        {"-0, +0", {-0.0, 0.0}, {1, 1}},
+        {"-0, +0, -0", {-0.0, 0.0, -0.0}, {1, 1, 1}},
+        {"a run pooled to +0, then -0", {1, -1, -0.0}, {1, 1, 1}},
+        {"-0, then a run pooled to +0", {-0.0, 1, -1}, {1, 1, 1}},
+        {"a run pooled to -0 (negative weights), then +0", {1, -1, 0.0}, {-1, -1, 1}},
+        {"-0 inside a run", {2, -0.0, -2, 0.5}, {1, 1, 1, 1}},
+        {"zeros of both signs inside a run", {0.0, -0.0, -0.0, 0.0, -1, 1}, {1, 1, 1, 1, 1, 1}},
+    };
+    const struct {
+        const char* name;
+        int32_t before, after, spacing;
+    } phases[] = {
+        {"whole-column passes of a short column", 0, 0, 0},
+        {"revisit passes", 0, 10, 64},
+        {"whole-column passes of a list that overflows", 0, 4100, 64},
+        {"dense passes", 64, 600, 8},
+    };
+    for (const auto& phase : phases) {
+        for (const auto& piece : pieces) {
+            SCOPED_TRACE(std::string(piece.name) + ", " + phase.name);
+            DippedColumn column = dippedColumn(phase.before, phase.after, phase.spacing, piece.values, piece.weights);
+            if (phase.spacing == 0) {
+                // Only the piece, between a row below it and one above.
+                column.y = {-5.0};
+                column.y.insert(column.y.end(), piece.values.begin(), piece.values.end());
+                column.y.push_back(5.0);
+                column.w = {1.0};
+                column.w.insert(column.w.end(), piece.weights.begin(), piece.weights.end());
+                column.w.push_back(1.0);
+            }
+            expectSameFitOfColumn(column);
+        }
+    }
+}
+
+// A pass that replaces one run fewer than the run list holds, as many, one
+// more, two more and twice as many, its runs pooling again in the next
+// pass: that pass revisits the list, or (beyond the list) scans the whole
+// column again. A fault at the list's capacity writes past the list, and
+// what the fit does next depends on what it wrote there (the rows of the
+// last run): the runs are spread over the column, the last one ending on a
+// row that is a multiple of 256 or not, or packed at its top, in a column
+// long enough to revisit as many runs as that run's first row. The suite's
+// time limit names the test if the fit never ends.
+TEST(IsotonicColumnsDifferential, RunListBelowAtAndAboveItsCapacity) {
+    for (int32_t runs : {4095, 4096, 4097, 4098, 8192}) {
+        for (int32_t head : {300, 316}) {
+            SCOPED_TRACE(std::to_string(runs) + " runs replaced in the first pass, the last ending on row " +
+                         std::to_string(head + 4 + (runs - 2) * 64));
+            // The piece adds the first pass's first run.
+            expectSameFitOfColumn(dippedColumn(0, runs - 1, 64, {3, 1, 1.5}, {1, 1, 1}, head));
+        }
+        SCOPED_TRACE(std::to_string(runs) + " runs replaced in the first pass, packed at the top");
+        expectSameFitOfColumn(dippedColumn(0, runs - 1, 2, {3, 1, 1.5}, {1, 1, 1}, 300, 64 * (300 + 3 * runs)));
+        if (HasFailure()) return;
     }
 }
 

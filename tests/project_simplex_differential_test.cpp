@@ -106,6 +106,15 @@ const std::vector<Distribution>& distributions() {
                  return std::ldexp(v, std::uniform_int_distribution<int>(-1070, 1020)(r));
              });
          }},
+        // Zeros of either sign among +-1: every element at or below tau is
+        // +0, whatever the sign of the zero it replaces.
+        {"SignedZeros", [](size_t n, Random& random) {
+             const double pick[] = {0.0, -0.0, 0.0, -0.0, 1.0, -1.0};
+             std::uniform_int_distribution<size_t> choice(0, std::size(pick) - 1);
+             std::vector<double> y(n);
+             for (double& element : y) element = pick[choice(random)];
+             return y;
+         }},
         {"SparseNonFinite", [](size_t n, Random& random) {
              return shapedGaussian(n, random, [](double v, Random& r) {
                  const unsigned pick = std::uniform_int_distribution<unsigned>(0, 199)(r);
@@ -118,7 +127,7 @@ const std::vector<Distribution>& distributions() {
 
 // 1e6: most elements survive; 1e-300 and 1e300 are lost against most
 // elements in the subtraction.
-const std::vector<double> radii = {1, 0.5, 0, -1, nan, 1e6, 1e-300, 1e300, inf, -inf, 3};
+const std::vector<double> radii = {1, 0.5, 0, -1, nan, 1e6, 1e-300, 1e300, inf, -inf, 3, -0.0};
 
 // Every length up to a few thousand, each with a distribution and a radius
 // taken in turn, so that every pair meets many lengths, and lengths on

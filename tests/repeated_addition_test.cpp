@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "support.h"
 
@@ -143,6 +144,33 @@ TEST(AddRepeatedly, MatchesTheLoopAtTiesCrossingsAndTheEnds) {
             expectSameAsLoop(c.total, c.increment, k);
             expectSameAsLoop(c.total, -c.increment, k);
             expectSameAsLoop(-c.total, c.increment, k);
+        }
+    }
+}
+
+// Totals on either side of the edges where the closed form changes its
+// counting: 2^-1022 (the smallest normal), 2^-1021 (below it every sum is
+// exact in units of 2^-1074) and 2^-1020, and in the subnormal range; steps
+// of a few units of 2^-1074 or of a normal size cross each edge in a few
+// steps, in both directions, from an odd or even significand.
+TEST(AddRepeatedly, MatchesTheLoopAtTheSmallestNormalAndBelow) {
+    std::vector<double> totals = {0.0, kMinSubnormal, 2 * kMinSubnormal, 3 * kMinSubnormal};
+    for (double edge : {kMinNormal, 2 * kMinNormal, 4 * kMinNormal})
+        for (int units = -5; units <= 5; ++units) totals.push_back(edge + units * kMinSubnormal);
+    const double increments[] = {kMinSubnormal,      2 * kMinSubnormal,        3 * kMinSubnormal,
+                                 7 * kMinSubnormal,  kMinNormal - kMinSubnormal, kMinNormal,
+                                 kMinNormal + kMinSubnormal, 2 * kMinNormal - kMinSubnormal,
+                                 2 * kMinNormal,     2 * kMinNormal + kMinSubnormal, 3 * kMinNormal,
+                                 std::ldexp(1.0, -1000)};
+    for (double total : totals) {
+        for (double increment : increments) {
+            for (int64_t k : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 17, 64, 1000}) {
+                for (double sign : {1.0, -1.0}) {
+                    expectSameAsLoop(sign * total, increment, k);
+                    expectSameAsLoop(sign * total, -increment, k);
+                }
+                if (HasFailure()) return;
+            }
         }
     }
 }
