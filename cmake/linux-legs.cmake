@@ -39,7 +39,7 @@ endif()
 # Sub-build `name` of this project into build/<name>, configured with the
 # arguments that follow; it builds the plug-ins and the core and gateway
 # suites, in the main build's make when that is make (sharing its jobs).
-include(ExternalProject)
+include(cmake/sub-build.cmake)
 function(add_linux_build name)
   set(suites core_tests gateway_tests tarvex mollun)
   if(CMAKE_GENERATOR MATCHES "Makefiles")
@@ -47,18 +47,10 @@ function(add_linux_build name)
   else()
     set(build_suites ${CMAKE_COMMAND} --build . --target ${suites})
   endif()
-  ExternalProject_Add(${name}
-    SOURCE_DIR ${CMAKE_SOURCE_DIR}
-    BINARY_DIR ${CMAKE_BINARY_DIR}/${name}
+  add_sub_build(${name}
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DBUILD_WINDOWS=OFF -DBUILD_OCTAVE=OFF
                -DBUILD_LINUX_LEGS=OFF ${ARGN}
-    BUILD_COMMAND ${build_suites}
-    BUILD_ALWAYS ON
-    INSTALL_COMMAND ""
-    TEST_COMMAND ""
-    LOG_CONFIGURE ON
-    LOG_BUILD ON
-    LOG_OUTPUT_ON_FAILURE ON)
+    BUILD_COMMAND ${build_suites})
 endfunction()
 
 # Sub-build `name`'s run of the shared cases, which joins the comparison,

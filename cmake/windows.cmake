@@ -14,22 +14,11 @@ if(BUILD_TESTING AND NOT EXISTS /usr/src/googletest/CMakeLists.txt)
   return()
 endif()
 
-# The sub-build runs in the main build's make (its default build command
-# shares the jobserver); its output goes to a log shown only if it fails, so
-# its progress is not mixed into the main build's.
-include(ExternalProject)
+include(cmake/sub-build.cmake)
 set(WINDOWS_BUILD ${CMAKE_BINARY_DIR}/windows)
-ExternalProject_Add(windows
-  SOURCE_DIR ${CMAKE_SOURCE_DIR}
-  BINARY_DIR ${WINDOWS_BUILD}
+add_sub_build(windows
   CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64.cmake
-             -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
-  BUILD_ALWAYS ON
-  INSTALL_COMMAND ""
-  TEST_COMMAND ""
-  LOG_CONFIGURE ON
-  LOG_BUILD ON
-  LOG_OUTPUT_ON_FAILURE ON)
+             -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE})
 
 if(BUILD_TESTING)
   set(wine_run ${CMAKE_SOURCE_DIR}/cmake/wine-run ${WINE} ${CMAKE_BINARY_DIR}/wine-prefix)
