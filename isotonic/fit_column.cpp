@@ -215,11 +215,10 @@ bool listedWeightsEqual(const ReplacedRuns& replaced, int32_t from, int32_t to) 
 // rows the last pass left alone, which lie inside one run that it found
 // with equal ends. So a run is widened over listed runs in one step each.
 void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& replaced,
-                         RevisitSums sums) {
+                         PendingRuns& pending, RevisitSums sums) {
     const int32_t count = replaced.count();
     int32_t kept = 0;
     int32_t done = -1;  // the last row of this pass's latest run
-    PendingRuns pending;
     for (int32_t k = 0; k < count;) {
         // Rows above `done` still hold the values this pass began with, and
         // the run that ended at `done` ended at a decrease of those values.
@@ -275,13 +274,15 @@ void fitColumn(double* v, const double* w, int32_t m, RevisitSums sums) {
         return;
     }
     ReplacedRuns replaced;
+    // Made once a column: its totals are set to +0 when it is made.
+    PendingRuns pending;
     scanWholeColumn(v, w, m, &replaced);
     bool revisiting = false;
     while (!replaced.empty()) {
         revisiting = revisiting || (!replaced.overflowed() &&
                                     int64_t{replaced.count()} * kRowsPerListedRun <= m);
         if (revisiting)
-            revisitReplacedRuns(v, w, m, replaced, sums);
+            revisitReplacedRuns(v, w, m, replaced, pending, sums);
         else
             scanWholeColumn(v, w, m, &replaced);
     }
