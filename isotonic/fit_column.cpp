@@ -136,7 +136,7 @@ public:
     // Sums the runs that wait to be summed row by row, then writes each
     // run's mean in row order and lists the runs that keep one.
     void finish(double* v, const double* w, ReplacedRuns& replaced, int32_t& kept) {
-        sumRunsInterleaved(v, w, rows_, rowCount_);
+        if (rowCount_ > 0) sumRunsInterleaved(v, w, rows_, rowCount_);
         for (int32_t r = 0; r < count_; ++r) {
             Run& run = runs_[r];
             if (run.byRows >= 0) {
@@ -274,16 +274,16 @@ void fitColumn(double* v, const double* w, int32_t m, RevisitSums sums) {
         return;
     }
     ReplacedRuns replaced;
-    // Made once a column: its totals are set to +0 when it is made.
+    auto fewListed = [&] {
+        return !replaced.overflowed() && int64_t{replaced.count()} * kRowsPerListedRun <= m;
+    };
+    do {
+        scanWholeColumn(v, w, m, &replaced);
+    } while (!replaced.empty() && !fewListed());
+    if (replaced.empty()) return;
+    // Set up only for a column that revisits: its totals start at +0.
     PendingRuns pending;
-    scanWholeColumn(v, w, m, &replaced);
-    bool revisiting = false;
-    while (!replaced.empty()) {
-        revisiting = revisiting || (!replaced.overflowed() &&
-                                    int64_t{replaced.count()} * kRowsPerListedRun <= m);
-        if (revisiting)
-            revisitReplacedRuns(v, w, m, replaced, pending, sums);
-        else
-            scanWholeColumn(v, w, m, &replaced);
-    }
+    do {
+        revisitReplacedRuns(v, w, m, replaced, pending, sums);
+    } while (!replaced.empty());
 }
