@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "binade_sums.h"
+#include "double_bits.h"
+
 namespace {
+
+using double_bits::bitsOf;
 
 // One run in flight: where it has got to and its totals so far.
 struct Lane {
@@ -12,12 +17,6 @@ struct Lane {
     double weight = 0.0, weighted = 0.0;
     uint64_t common = 0, differ = 0;  // the bits of w[first], and where weights' bits differ from it
 };
-
-uint64_t bitsOf(double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 // Adds `rows` rows to every lane, one row of each lane per step. With all
 // lanes busy the loop is unrolled across them, so their chains overlap.
@@ -51,10 +50,28 @@ inline void addToLanes(Lane (&lanes)[L], const double* v, const double* w, int32
     }
 }
 
+
+// Adds the rest of the lane's run alone, in binades.
+void finishInBinades(Lane& lane, const double* v, const double* w, int32_t last) {
+    RunTotals totals{lane.weight, lane.weighted};
+    addRowsInBinades(totals, v, w, lane.row, last);
+    lane.weight = totals.weight;
+    lane.weighted = totals.weighted;
+    // Weights that differ mostly differ at once: the rows' ends are looked
+    // at before the sweep.
+    if (lane.differ == 0 && (bitsOf(w[lane.row]) != lane.common || bitsOf(w[last]) != lane.common ||
+                             !sameWeights(w, lane.row, last)))
+        lane.differ = 1;
+    lane.row = last + 1;
+}
+
 }  // namespace
 
-void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count) {
+void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count,
+                        LastRunSums lastRuns) {
     constexpr int L = kInterleavedRuns;
+    if (lastRuns == LastRunSums::detected)
+        lastRuns = binadeSumsRun() ? LastRunSums::inBinades : LastRunSums::rowByRow;
     Lane lanes[L];
     int32_t next = 0;  // the next run to put in flight
     auto start = [&](Lane& lane) {
@@ -80,6 +97,10 @@ void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_
             // The last runs of the list, one after another.
             for (Lane& lane : lanes) {
                 if (lane.run < 0) continue;
+                if (lastRuns == LastRunSums::inBinades) {
+                    finishInBinades(lane, v, w, runs[lane.run].last);
+                    continue;
+                }
                 Lane one[1] = {lane};
                 addToLanes(one, v, w, runs[lane.run].last + 1 - lane.row);
                 lane = one[0];

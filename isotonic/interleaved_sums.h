@@ -20,5 +20,11 @@ struct RunToSum {
 // they are added; a run that ends hands its place to the next in the list.
 // The totals are those addEachRow gives (NaN totals excepted: see
 // plainTotalsHoldingNaN).
+//
+// Once too few runs are left to fill the lanes, each is summed alone, in
+// binades (addRowsInBinades) where the processor runs that, else row by
+// row; `lastRuns` forces one way (the tests run each).
+enum class LastRunSums { detected, rowByRow, inBinades };
 inline constexpr int32_t kInterleavedRuns = 4;
-void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count);
+void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count,
+                        LastRunSums lastRuns = LastRunSums::detected);

@@ -1,5 +1,7 @@
 #include "repeated_addition.h"
 
+#include "double_bits.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -23,24 +25,7 @@
 
 namespace {
 
-constexpr int64_t kHidden = int64_t{1} << 52;        // the implicit bit of a normal significand
-constexpr int64_t kSignificandEnd = int64_t{1} << 53;  // one past the largest significand
-constexpr uint64_t kSign = uint64_t{1} << 63;
-constexpr uint64_t kFraction = (uint64_t{1} << 52) - 1;
-
-uint64_t bitsOf(double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-double fromBits(uint64_t bits) {
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-int exponentField(uint64_t bits) { return static_cast<int>((bits >> 52) & 0x7ff); }
+using namespace double_bits;
 
 // Whether the magnitude lies below 2^-1021: subnormal, zero or the lowest
 // normal binade, all of ulp 2^-1074.
@@ -81,15 +66,6 @@ int64_t tinySteps(double& total, double increment, int64_t k) {
     if (j <= 0) return 0;
     total = fromTinyUnits(units + j * step);
     return j;
-}
-
-// Whether `value` is a finite normal double whose significand lies strictly
-// inside its binade's interior [2^52 + 1, 2^53 - 1]; gives the significand.
-bool interiorSignificand(uint64_t bits, int64_t& significand) {
-    const int exponent = exponentField(bits);
-    if (exponent == 0 || exponent == 0x7ff) return false;
-    significand = static_cast<int64_t>(bits & kFraction) + kHidden;
-    return significand != kHidden;
 }
 
 // From `total` inside a binade: two plain steps settle the increment D,

@@ -1,5 +1,6 @@
 #include "run_totals.h"
 
+#include "binade_sums.h"
 #include "interleaved_sums.h"
 
 #include <gtest/gtest.h>
@@ -134,11 +135,16 @@ TEST(RunTotals, InterleavedSumsMatchTheRowByRowSums) {
             row += length + static_cast<int32_t>(random() % 3);
         }
         if (trial % 5 == 0 && !runs.empty()) w[runs.back().last] = -0.0;
-        sumRunsInterleaved(v.data(), w.data(), runs.data(), static_cast<int32_t>(runs.size()));
-        for (const RunToSum& run : runs) {
-            SCOPED_TRACE("rows " + std::to_string(run.first) + " to " + std::to_string(run.last));
-            expectSameTotals(run.totals, addInTurn({}, v, w, run.first, run.last));
-            EXPECT_EQ(run.equalWeights, sameWeights(w.data(), run.first, run.last));
+        for (LastRunSums lastRuns : {LastRunSums::rowByRow, LastRunSums::inBinades}) {
+            if (lastRuns == LastRunSums::inBinades && !binadeSumsRun()) continue;
+            SCOPED_TRACE(lastRuns == LastRunSums::inBinades ? "last runs in binades" : "last runs row by row");
+            std::vector<RunToSum> summed = runs;
+            sumRunsInterleaved(v.data(), w.data(), summed.data(), static_cast<int32_t>(summed.size()), lastRuns);
+            for (const RunToSum& run : summed) {
+                SCOPED_TRACE("rows " + std::to_string(run.first) + " to " + std::to_string(run.last));
+                expectSameTotals(run.totals, addInTurn({}, v, w, run.first, run.last));
+                EXPECT_EQ(run.equalWeights, sameWeights(w.data(), run.first, run.last));
+            }
         }
     }
 }
