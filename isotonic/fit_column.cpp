@@ -117,10 +117,11 @@ class PendingRuns {
 public:
     static constexpr int32_t kCapacity = 64;
 
+    // (Plain fields, so that the arrays are made without being written.)
     struct Run {
         int32_t first, last;  // its rows
         int32_t from, to;     // the listed runs it holds, replaced[from ... to - 1]
-        RunTotals totals;
+        double weight, weighted;  // its totals, once summed
         bool equalWeights;
         int32_t byRows;  // its index among the runs summed row by row, or -1
     };
@@ -129,7 +130,7 @@ public:
     void addSummed(const Run& run) { runs_[count_++] = run; }
     void addToSumByRows(Run run) {
         run.byRows = rowCount_;
-        rows_[rowCount_++] = {run.first, run.last, {}, false};
+        rows_[rowCount_++] = {run.first, run.last, 0.0, 0.0, false};
         runs_[count_++] = run;
     }
 
@@ -140,18 +141,20 @@ public:
         for (int32_t r = 0; r < count_; ++r) {
             Run& run = runs_[r];
             if (run.byRows >= 0) {
-                run.totals = rows_[run.byRows].totals;
+                run.weight = rows_[run.byRows].weight;
+                run.weighted = rows_[run.byRows].weighted;
                 run.equalWeights = rows_[run.byRows].equalWeights;
             }
-            if (std::isnan(run.totals.weight) || std::isnan(run.totals.weighted)) {
+            RunTotals totals{run.weight, run.weighted};
+            if (std::isnan(totals.weight) || std::isnan(totals.weighted)) {
                 fillInteriors(v, replaced, run.from, run.to);
-                run.totals = plainTotalsHoldingNaN(v, w, run.first, run.last);
+                totals = plainTotalsHoldingNaN(v, w, run.first, run.last);
             }
-            const double mean = runMean(run.totals);
+            const double mean = runMean(totals);
             if (mean == mean) {
                 v[run.first] = mean;
                 v[run.last] = mean;
-                replaced.set(kept++, {run.first, run.last, run.totals.weight, run.equalWeights, false});
+                replaced.set(kept++, {run.first, run.last, totals.weight, run.equalWeights, false});
             } else {
                 std::fill(v + run.first, v + run.last + 1, mean);
             }
@@ -172,8 +175,7 @@ private:
 // where its first listed run begins takes that run's weight total, the
 // same chain of additions over the same rows.
 void sumByStretches(PendingRuns::Run& run, const double* v, const double* w, const ReplacedRuns& replaced) {
-    RunTotals& totals = run.totals;
-    totals = {};
+    RunTotals totals;
     bool equalWeights = true;
     const int32_t s = run.first;
     int32_t row = s;  // the first row not yet added
@@ -195,6 +197,8 @@ void sumByStretches(PendingRuns::Run& run, const double* v, const double* w, con
         row = replaced[r].last + 1;
     }
     if (row <= run.last) addStretch(row, run.last, false);
+    run.weight = totals.weight;
+    run.weighted = totals.weighted;
     run.equalWeights = equalWeights;
 }
 
@@ -238,7 +242,7 @@ void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& re
         // Stretch by stretch when every listed run it holds is known to have
         // equal weights, so that long stretches are added in closed form;
         // else row by row, together with other runs of the pass.
-        PendingRuns::Run run{s, e, k, next, {}, false, -1};
+        PendingRuns::Run run{s, e, k, next, 0.0, 0.0, false, -1};
         const bool byStretches = sums == RevisitSums::byStretches ||
                                  (sums == RevisitSums::chosen && listedWeightsEqual(replaced, k, next));
         if (byStretches) {
@@ -281,7 +285,6 @@ void fitColumn(double* v, const double* w, int32_t m, RevisitSums sums) {
         scanWholeColumn(v, w, m, &replaced);
     } while (!replaced.empty() && !fewListed());
     if (replaced.empty()) return;
-    // Set up only for a column that revisits: its totals start at +0.
     PendingRuns pending;
     do {
         revisitReplacedRuns(v, w, m, replaced, pending, sums);

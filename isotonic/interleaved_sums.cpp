@@ -109,7 +109,8 @@ void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_
         for (Lane& lane : lanes) {
             if (lane.run < 0 || lane.row <= runs[lane.run].last) continue;
             RunToSum& run = runs[lane.run];
-            run.totals = {lane.weight, lane.weighted};
+            run.weight = lane.weight;
+            run.weighted = lane.weighted;
             run.equalWeights = lane.differ == 0;
             start(lane);
         }

@@ -4,11 +4,13 @@
 
 #include "run_totals.h"
 
-// A run whose totals are summed row by row, from +0, in row order.
+// A run whose totals are summed row by row, from +0, in row order. (Plain
+// fields, so that arrays of them are made without being written.)
 struct RunToSum {
     int32_t first;
     int32_t last;
-    RunTotals totals;   // out: the two running totals through row `last`
+    double weight;      // out: the two running totals through row `last`
+    double weighted;
     bool equalWeights;  // out: whether all its weights have the bits of w[first]
 };
 

@@ -131,7 +131,7 @@ TEST(RunTotals, InterleavedSumsMatchTheRowByRowSums) {
         for (int32_t row = 0, count = trial; static_cast<int32_t>(runs.size()) < count;) {
             const int32_t length = 2 + static_cast<int32_t>(random() % (random() % 8 == 0 ? 2000 : 40));
             if (row + length > m) break;
-            runs.push_back({row, row + length - 1, {}, false});
+            runs.push_back({row, row + length - 1, 0.0, 0.0, false});
             row += length + static_cast<int32_t>(random() % 3);
         }
         if (trial % 5 == 0 && !runs.empty()) w[runs.back().last] = -0.0;
@@ -142,7 +142,7 @@ TEST(RunTotals, InterleavedSumsMatchTheRowByRowSums) {
             sumRunsInterleaved(v.data(), w.data(), summed.data(), static_cast<int32_t>(summed.size()), lastRuns);
             for (const RunToSum& run : summed) {
                 SCOPED_TRACE("rows " + std::to_string(run.first) + " to " + std::to_string(run.last));
-                expectSameTotals(run.totals, addInTurn({}, v, w, run.first, run.last));
+                expectSameTotals({run.weight, run.weighted}, addInTurn({}, v, w, run.first, run.last));
                 EXPECT_EQ(run.equalWeights, sameWeights(w.data(), run.first, run.last));
             }
         }
