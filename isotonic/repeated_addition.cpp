@@ -69,28 +69,27 @@ int64_t tinySteps(double& total, double increment, int64_t k) {
 }
 
 // From `total` inside a binade: two plain steps settle the increment D,
-// then as many closed-form steps as keep the significand inside the binade.
-// Returns the steps taken, or 0 when the two plain steps do not both stay
-// in the binade of `total` (then nothing is changed).
+// then as many closed-form steps as keep the significand inside the binade,
+// then the plain step out of it. The plain steps are kept whatever comes of
+// them, so that no sum is taken twice. Returns the steps taken, or 0 when
+// `total` does not lie inside a binade (then nothing is changed).
 int64_t binadeSteps(double& total, double increment, int64_t k) {
-    if (k < 3) return 0;
     const uint64_t bits = bitsOf(total);
     int64_t start;
     if (!interiorSignificand(bits, start)) return 0;
-    const double first = total + increment;
-    const double second = first + increment;
-    const uint64_t firstBits = bitsOf(first), secondBits = bitsOf(second);
     const uint64_t binade = bits & ~kFraction;  // sign and exponent
     int64_t settled, next;
-    if ((firstBits & ~kFraction) != binade || (secondBits & ~kFraction) != binade ||
-        !interiorSignificand(firstBits, settled) || !interiorSignificand(secondBits, next))
-        return 0;
+    const double first = total + increment;
+    total = first;
+    const uint64_t firstBits = bitsOf(first);
+    if (k == 1 || (firstBits & ~kFraction) != binade || !interiorSignificand(firstBits, settled)) return 1;
+    const double second = first + increment;
+    total = second;
+    const uint64_t secondBits = bitsOf(second);
+    if (k == 2 || (secondBits & ~kFraction) != binade || !interiorSignificand(secondBits, next)) return 2;
     const int64_t step = next - settled;  // in units of the binade's ulp, on the magnitude
-    if (step == 0) {
-        // The second step changed nothing, so no later step does.
-        total = second;
-        return k;
-    }
+    // When the second step changed nothing, no later step does.
+    if (step == 0) return k;
     int64_t j;
     if (step > 0) j = (kSignificandEnd - 1 - next) / step;
     else
@@ -98,7 +97,9 @@ int64_t binadeSteps(double& total, double increment, int64_t k) {
     if (j > k - 2) j = k - 2;
     const int64_t significand = next + j * step;
     total = fromBits(binade | static_cast<uint64_t>(significand - kHidden));
-    return 2 + j;
+    if (2 + j == k) return k;
+    total = total + increment;  // out of the binade's interior
+    return 3 + j;
 }
 
 }  // namespace
