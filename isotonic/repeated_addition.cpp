@@ -1,9 +1,10 @@
 #include "repeated_addition.h"
 
-#include "double_bits.h"
-
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "double_bits.h"
 
 // While the total stays inside one binade of ulp u, every step rounds the
 // exact sum to a multiple of u, so it adds the increment rounded to a
@@ -22,6 +23,10 @@
 // Where the total and the increment are both below 2^-1021 in magnitude,
 // every sum that stays below it is exact (its ulp is the smallest
 // subnormal), so steps there are taken in closed form too, across zero.
+//
+// And where the total and the increment lie on one grid 2^g with every
+// running total below 2^(53+g), no step rounds at all: the k steps are one
+// exact product and one exact sum, taken before anything else.
 
 namespace {
 
@@ -102,9 +107,62 @@ int64_t binadeSteps(double& total, double increment, int64_t k) {
     return 3 + j;
 }
 
+// A finite double as significand * 2^exponent, the significand a whole
+// number below 2^53 (its implicit bit included).
+struct Dyadic {
+    uint64_t significand;
+    int exponent;
+};
+
+Dyadic dyadicOf(uint64_t bits) {
+    const int field = exponentField(bits);
+    return {(bits & kFraction) | (field == 0 ? 0 : uint64_t{kHidden}), (field == 0 ? 1 : field) - 1075};
+}
+
+// The magnitude of a finite double as a whole number of steps of 2^grid,
+// if it is one below 2^53 (`grid` at most the exponent of its lowest set
+// bit, so that the number is whole).
+bool stepsOfGrid(const Dyadic& x, int grid, uint64_t& steps) {
+    const int shift = x.exponent - grid;
+    if (x.significand == 0) {
+        steps = 0;
+        return true;
+    }
+    if (shift <= 0) {
+        steps = x.significand >> -shift;  // the bits shifted out are zeros
+        return true;
+    }
+    if (shift > 52 || (x.significand >> (53 - shift)) != 0) return false;
+    steps = x.significand << shift;
+    return true;
+}
+
+// Where the total and the increment lie on one grid of 2^g and every
+// running total stays below 2^53 steps of it, no step rounds: the k steps
+// are one exact product and one exact sum (counting by unit weights, or
+// adding values on a grid of quarters). Returns whether it took them.
+bool exactSteps(double& total, double increment, int64_t k) {
+    const uint64_t totalBits = bitsOf(total), incrementBits = bitsOf(increment);
+    if (exponentField(totalBits) == 0x7ff || exponentField(incrementBits) == 0x7ff) return false;
+    if ((incrementBits & ~kSign) == 0) return false;  // adding a zero: left to the plain steps
+    const Dyadic t = dyadicOf(totalBits), d = dyadicOf(incrementBits);
+    int grid = d.exponent + __builtin_ctzll(d.significand);
+    if (t.significand != 0) grid = std::min(grid, t.exponent + __builtin_ctzll(t.significand));
+    // Totals below 2^(53+g) are finite only for such grids.
+    if (grid > 970) return false;
+    uint64_t start, step;
+    if (!stepsOfGrid(t, grid, start) || !stepsOfGrid(d, grid, step)) return false;
+    // Every running total lies between the first and the last in magnitude.
+    if (static_cast<unsigned __int128>(step) * static_cast<uint64_t>(k) + start >= uint64_t{kSignificandEnd})
+        return false;
+    total = total + static_cast<double>(k) * increment;
+    return true;
+}
+
 }  // namespace
 
 double addRepeatedly(double total, double increment, int64_t k) {
+    if (k > 0 && exactSteps(total, increment, k)) return total;
     while (k > 0) {
         // A NaN total is the first operand of every later sum and stays.
         if (std::isnan(total)) return total;
