@@ -1,7 +1,6 @@
 #include "interleaved_sums.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "binade_sums.h"
 #include "double_bits.h"
@@ -49,7 +48,6 @@ inline void addToLanes(Lane (&lanes)[L], const double* v, const double* w, int32
         lanes[k].row += rows;
     }
 }
-
 
 // Adds the rest of the lane's run alone, in binades.
 void finishInBinades(Lane& lane, const double* v, const double* w, int32_t last) {
