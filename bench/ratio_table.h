@@ -1,36 +1,59 @@
 // The table of the benchmark run: ratios of medians of benchmarks that ran
-// side by side in the same run, each against its yardstick.
+// side by side in the same run, each against its yardstick, with the medians
+// themselves and a mark on every ratio that misses its goal.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct RatioRow {
+    RatioRow(std::string input, std::string measured, std::string yardstick, std::string ratio,
+             double goal = 0, std::string goalNote = "")
+        : input(std::move(input)), measured(std::move(measured)), yardstick(std::move(yardstick)),
+          ratio(std::move(ratio)), goal(goal), goalNote(std::move(goalNote)) {}
+
     std::string input;      // what was measured, e.g. "Gaussian, a = 1, n = 10^6"
     std::string measured;   // benchmark name of the numerator
-    std::string yardstick;  // benchmark name of the denominator
+    std::string yardstick;  // benchmark name of the denominator, empty for `count`
     std::string ratio;      // what the ratio is, e.g. "projection / memcpy"
-    std::string goal;       // e.g. "<= 1.4", empty if none
+    double goal;            // the largest ratio that meets the goal; 0 if none
+    std::string goalNote;   // said after the goal, e.g. "(50x faster)"
+    // Instead of a yardstick: the count that the numerator's time in
+    // nanoseconds is divided by, asked only once the numerator has run.
+    std::function<double()> count;
+    std::string countUnit;  // what `count` counts, e.g. "rows summed"
 };
 
-// Prints the runs as the console reporter does and keeps each benchmark's
-// median CPU time per iteration.
+// Prints the runs as the console reporter does (to its own stream, a file
+// if asked), keeps each benchmark's median CPU time per iteration, and notes
+// whether the benchmark library says it was built without optimisation.
 class MedianCollector : public benchmark::ConsoleReporter {
 public:
     using ConsoleReporter::ConsoleReporter;
+    bool ReportContext(const Context& context) override;
     void ReportRuns(const std::vector<Run>& runs) override;
-    // The median of benchmark `name`, or a negative value if it did not run.
+    // The median of benchmark `name` in nanoseconds, or a negative value if
+    // it did not run.
     double median(const std::string& name) const;
+    // Whether any benchmark whose name begins with `prefix` ran.
+    bool ranAny(const std::string& prefix) const;
+    // Whether the library printed its warning that it was built as DEBUG.
+    bool libraryBuiltAsDebug() const { return libraryBuiltAsDebug_; }
 
 private:
     std::map<std::string, double> medians_;
+    bool libraryBuiltAsDebug_ = false;
 };
 
-// Writes the rows as a Markdown table; a row whose benchmarks did not run
-// (filtered out) is left out.
+// Writes the rows as a Markdown table with aligned columns, then a line that
+// counts the goals met; a row whose benchmarks did not run (filtered out) is
+// left out.
 void printRatioTable(std::ostream& out, const std::vector<RatioRow>& rows,
                      const MedianCollector& medians);

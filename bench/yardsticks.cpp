@@ -41,3 +41,36 @@ void StackPava::fit(const double* y, const double* w, double* x, int32_t rows) {
     for (int32_t block = 0, begin = 0; block <= top; begin = end_[block++])
         std::fill(x + begin, x + end_[block], mean_[block]);
 }
+
+LinearPava::LinearPava(int32_t rows) : weight_(rows), end_(rows) {}
+
+void LinearPava::fit(const double* y, const double* w, double* x, int32_t rows) {
+    std::copy(y, y + rows, x);
+    std::copy(w, w + rows, weight_.begin());
+    for (int32_t i = 0; i < rows; ++i) end_[i] = i;
+    for (int32_t first = 0; first < rows;) {
+        int32_t next = end_[first] + 1;
+        if (next == rows) break;
+        if (x[first] <= x[next]) {
+            first = next;
+            continue;
+        }
+        // Take in the following blocks while their means keep falling; the
+        // pooled mean is divided out once, at the end.
+        double weight = weight_[first], weighted = weight_[first] * x[first];
+        for (int32_t block = next;; block = next) {
+            weight += weight_[block];
+            weighted += weight_[block] * x[block];
+            next = end_[block] + 1;
+            if (next == rows || x[next] >= x[block]) break;
+        }
+        x[first] = weighted / weight;
+        weight_[first] = weight;
+        end_[first] = next - 1;
+        end_[next - 1] = first;
+        // The pooled mean may have fallen below the block before it.
+        if (first > 0) first = end_[first - 1];
+    }
+    for (int32_t first = 0; first < rows; first = end_[first] + 1)
+        std::fill(x + first + 1, x + end_[first] + 1, x[first]);
+}

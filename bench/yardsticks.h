@@ -1,6 +1,6 @@
-// What the cores are measured against: the two textbook ways of doing the
-// same jobs, written here as a user would write them. Neither matches the
-// cores' bits; they are the speed yardsticks.
+// What the cores are measured against: the textbook ways of doing the same
+// jobs, written here as a user would write them. None matches the cores'
+// bits; they are the speed yardsticks.
 #pragma once
 
 #include <cstdint>
@@ -20,4 +20,19 @@ public:
 private:
     std::vector<double> mean_, weight_, weighted_;
     std::vector<int32_t> end_;
+};
+
+// The weighted isotonic fit of one column in one forward pass that keeps its
+// blocks in the column itself, as compiled PAVA kernels of numerical
+// libraries do: a block's mean sits in its first row of x, and the end array
+// points from a block's first row to its last and back. A block that falls
+// below its predecessor is pooled with it by stepping back one block.
+class LinearPava {
+public:
+    explicit LinearPava(int32_t rows);
+    void fit(const double* y, const double* w, double* x, int32_t rows);
+
+private:
+    std::vector<double> weight_;  // a block's weight total, at its first row
+    std::vector<int32_t> end_;    // at a block's first row its last row, at its last row its first
 };
