@@ -68,8 +68,12 @@ void finishInBinades(Lane& lane, const double* v, const double* w, int32_t last)
 void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count,
                         LastRunSums lastRuns) {
     constexpr int L = kInterleavedRuns;
-    if (lastRuns == LastRunSums::detected)
-        lastRuns = binadeSumsRun() ? LastRunSums::inBinades : LastRunSums::rowByRow;
+    // Runs shorter than this spend too many of their rows in the binades
+    // that a total crosses as it grows from +0: their blocks would mostly
+    // fail and be added again row by row (measured on random walks of 10^3
+    // rows, a fifth slower with 512).
+    constexpr int32_t kRowsWorthBinades = 2048;
+    const bool binadesRun = lastRuns == LastRunSums::detected && binadeSumsRun();
     Lane lanes[L];
     int32_t next = 0;  // the next run to put in flight
     auto start = [&](Lane& lane) {
@@ -95,12 +99,13 @@ void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_
             // The last runs of the list, one after another.
             for (Lane& lane : lanes) {
                 if (lane.run < 0) continue;
-                if (lastRuns == LastRunSums::inBinades) {
+                const int32_t left = runs[lane.run].last + 1 - lane.row;
+                if (lastRuns == LastRunSums::inBinades || (binadesRun && left >= kRowsWorthBinades)) {
                     finishInBinades(lane, v, w, runs[lane.run].last);
                     continue;
                 }
                 Lane one[1] = {lane};
-                addToLanes(one, v, w, runs[lane.run].last + 1 - lane.row);
+                addToLanes(one, v, w, left);
                 lane = one[0];
             }
         }

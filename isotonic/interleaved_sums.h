@@ -23,9 +23,10 @@ struct RunToSum {
 // The totals are those addEachRow gives (NaN totals excepted: see
 // plainTotalsHoldingNaN).
 //
-// Once too few runs are left to fill the lanes, each is summed alone, in
-// binades (addRowsInBinades) where the processor runs that, else row by
-// row; `lastRuns` forces one way (the tests run each).
+// Once too few runs are left to fill the lanes, each is summed alone: a
+// long one in binades (addRowsInBinades) where the processor runs that,
+// others row by row; `lastRuns` forces one way for all (the tests run
+// each).
 enum class LastRunSums { detected, rowByRow, inBinades };
 inline constexpr int32_t kInterleavedRuns = 4;
 void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count,
