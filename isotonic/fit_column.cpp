@@ -173,8 +173,10 @@ private:
 // Sums run `run` stretch by stretch: the listed runs it holds, and the rows
 // between and around them, which hold one value each. A run that begins
 // where its first listed run begins takes that run's weight total, the
-// same chain of additions over the same rows.
-void sumByStretches(PendingRuns::Run& run, const double* v, const double* w, const ReplacedRuns& replaced) {
+// same chain of additions over the same rows. `weightsAllEqual`: every
+// weight of the column has the same bits.
+void sumByStretches(PendingRuns::Run& run, const double* v, const double* w, const ReplacedRuns& replaced,
+                    bool weightsAllEqual) {
     RunTotals totals;
     bool equalWeights = true;
     const int32_t s = run.first;
@@ -186,17 +188,18 @@ void sumByStretches(PendingRuns::Run& run, const double* v, const double* w, con
     int32_t r = run.from;
     if (replaced[r].first == s) {
         totals.weight = replaced[r].weight;
-        const bool equal = addEqualProducts(totals, v[s], w, s, replaced[r].last, replaced[r].equalWeights);
+        const bool equal =
+            addEqualProducts(totals, v[s], w, s, replaced[r].last, replaced[r].equalWeights || weightsAllEqual);
         equalWeights = equal;
         row = replaced[r].last + 1;
         ++r;
     }
     for (; r < run.to; ++r) {
-        if (row < replaced[r].first) addStretch(row, replaced[r].first - 1, false);
-        addStretch(replaced[r].first, replaced[r].last, replaced[r].equalWeights);
+        if (row < replaced[r].first) addStretch(row, replaced[r].first - 1, weightsAllEqual);
+        addStretch(replaced[r].first, replaced[r].last, replaced[r].equalWeights || weightsAllEqual);
         row = replaced[r].last + 1;
     }
-    if (row <= run.last) addStretch(row, run.last, false);
+    if (row <= run.last) addStretch(row, run.last, weightsAllEqual);
     run.weight = totals.weight;
     run.weighted = totals.weighted;
     run.equalWeights = equalWeights;
@@ -219,7 +222,7 @@ bool listedWeightsEqual(const ReplacedRuns& replaced, int32_t from, int32_t to) 
 // rows the last pass left alone, which lie inside one run that it found
 // with equal ends. So a run is widened over listed runs in one step each.
 void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& replaced,
-                         PendingRuns& pending, RevisitSums sums) {
+                         PendingRuns& pending, bool weightsAllEqual, RevisitSums sums) {
     const int32_t count = replaced.count();
     int32_t kept = 0;
     int32_t done = -1;  // the last row of this pass's latest run
@@ -244,9 +247,10 @@ void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& re
         // else row by row, together with other runs of the pass.
         PendingRuns::Run run{s, e, k, next, 0.0, 0.0, false, -1};
         const bool byStretches = sums == RevisitSums::byStretches ||
-                                 (sums == RevisitSums::chosen && listedWeightsEqual(replaced, k, next));
+                                 (sums == RevisitSums::chosen &&
+                                  (weightsAllEqual || listedWeightsEqual(replaced, k, next)));
         if (byStretches) {
-            sumByStretches(run, v, w, replaced);
+            sumByStretches(run, v, w, replaced, weightsAllEqual);
             pending.addSummed(run);
         } else {
             fillInteriors(v, replaced, k, next);
@@ -286,7 +290,10 @@ void fitColumn(double* v, const double* w, int32_t m, RevisitSums sums) {
     } while (!replaced.empty() && !fewListed());
     if (replaced.empty()) return;
     PendingRuns pending;
+    // One sweep tells whether every weight of the column has one value (unit
+    // weights): then no stretch needs its weights looked at again.
+    const bool weightsAllEqual = sameWeights(w, 0, m - 1);
     do {
-        revisitReplacedRuns(v, w, m, replaced, pending, sums);
+        revisitReplacedRuns(v, w, m, replaced, pending, weightsAllEqual, sums);
     } while (!replaced.empty());
 }
