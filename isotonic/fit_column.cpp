@@ -170,18 +170,43 @@ private:
     int32_t rowCount_ = 0;
 };
 
+// Whether every weight of the column has the same bits (unit weights), so
+// that no stretch needs its weights compared. The column is swept once the
+// stretches whose weights were compared add up to its length: a column of
+// few passes never pays for the sweep, one of many pays for it once.
+class ColumnWeights {
+public:
+    ColumnWeights(const double* w, int32_t m) : w_(w), m_(m) {}
+    bool allEqual() const { return allEqual_; }
+    void compared(int32_t rows) {
+        if (swept_) return;
+        compared_ += rows;
+        if (compared_ < m_) return;
+        swept_ = true;
+        allEqual_ = sameWeights(w_, 0, m_ - 1);
+    }
+
+private:
+    const double* w_;
+    int64_t m_;
+    int64_t compared_ = 0;
+    bool swept_ = false;
+    bool allEqual_ = false;
+};
+
 // Sums run `run` stretch by stretch: the listed runs it holds, and the rows
 // between and around them, which hold one value each. A run that begins
 // where its first listed run begins takes that run's weight total, the
-// same chain of additions over the same rows. `weightsAllEqual`: every
-// weight of the column has the same bits.
+// same chain of additions over the same rows.
 void sumByStretches(PendingRuns::Run& run, const double* v, const double* w, const ReplacedRuns& replaced,
-                    bool weightsAllEqual) {
+                    ColumnWeights& weights) {
+    const bool allEqual = weights.allEqual();
     RunTotals totals;
     bool equalWeights = true;
     const int32_t s = run.first;
     int32_t row = s;  // the first row not yet added
     auto addStretch = [&](int32_t first, int32_t last, bool knownEqual) {
+        if (!knownEqual && last - first + 1 >= kKnownStretchLength) weights.compared(last - first + 1);
         const bool equal = addEqualRows(totals, v[first], w, first, last, knownEqual);
         equalWeights = equalWeights && equal && sameBits(w[first], w[s]);
     };
@@ -189,17 +214,17 @@ void sumByStretches(PendingRuns::Run& run, const double* v, const double* w, con
     if (replaced[r].first == s) {
         totals.weight = replaced[r].weight;
         const bool equal =
-            addEqualProducts(totals, v[s], w, s, replaced[r].last, replaced[r].equalWeights || weightsAllEqual);
+            addEqualProducts(totals, v[s], w, s, replaced[r].last, replaced[r].equalWeights || allEqual);
         equalWeights = equal;
         row = replaced[r].last + 1;
         ++r;
     }
     for (; r < run.to; ++r) {
-        if (row < replaced[r].first) addStretch(row, replaced[r].first - 1, weightsAllEqual);
-        addStretch(replaced[r].first, replaced[r].last, replaced[r].equalWeights || weightsAllEqual);
+        if (row < replaced[r].first) addStretch(row, replaced[r].first - 1, allEqual);
+        addStretch(replaced[r].first, replaced[r].last, replaced[r].equalWeights || allEqual);
         row = replaced[r].last + 1;
     }
-    if (row <= run.last) addStretch(row, run.last, weightsAllEqual);
+    if (row <= run.last) addStretch(row, run.last, allEqual);
     run.weight = totals.weight;
     run.weighted = totals.weighted;
     run.equalWeights = equalWeights;
@@ -222,7 +247,7 @@ bool listedWeightsEqual(const ReplacedRuns& replaced, int32_t from, int32_t to) 
 // rows the last pass left alone, which lie inside one run that it found
 // with equal ends. So a run is widened over listed runs in one step each.
 void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& replaced,
-                         PendingRuns& pending, bool weightsAllEqual, RevisitSums sums) {
+                         PendingRuns& pending, ColumnWeights& weights, RevisitSums sums) {
     const int32_t count = replaced.count();
     int32_t kept = 0;
     int32_t done = -1;  // the last row of this pass's latest run
@@ -248,9 +273,9 @@ void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& re
         PendingRuns::Run run{s, e, k, next, 0.0, 0.0, false, -1};
         const bool byStretches = sums == RevisitSums::byStretches ||
                                  (sums == RevisitSums::chosen &&
-                                  (weightsAllEqual || listedWeightsEqual(replaced, k, next)));
+                                  (weights.allEqual() || listedWeightsEqual(replaced, k, next)));
         if (byStretches) {
-            sumByStretches(run, v, w, replaced, weightsAllEqual);
+            sumByStretches(run, v, w, replaced, weights);
             pending.addSummed(run);
         } else {
             fillInteriors(v, replaced, k, next);
@@ -290,10 +315,8 @@ void fitColumn(double* v, const double* w, int32_t m, RevisitSums sums) {
     } while (!replaced.empty() && !fewListed());
     if (replaced.empty()) return;
     PendingRuns pending;
-    // One sweep tells whether every weight of the column has one value (unit
-    // weights): then no stretch needs its weights looked at again.
-    const bool weightsAllEqual = sameWeights(w, 0, m - 1);
+    ColumnWeights weights(w, m);
     do {
-        revisitReplacedRuns(v, w, m, replaced, pending, weightsAllEqual, sums);
+        revisitReplacedRuns(v, w, m, replaced, pending, weights, sums);
     } while (!replaced.empty());
 }
