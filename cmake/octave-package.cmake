@@ -1,11 +1,13 @@
-# The Octave package: build/tarvex-mollun-<version>.tar.gz, which Octave's
-# own package manager installs (pkg install, then pkg load tarvex-mollun)
-# and builds there with the user's mkoctfile. It holds the plug-ins' sources
-# in the project's layout, their help files and the package's own files
-# from octave-package/. Its tests install it into a folder of the build tree
-# and run the Octave suites and help against the installed package.
+# The Octave package: build/package/tarvex-mollun-<version>.tar.gz, released
+# beside the ZIPs, which Octave's own package manager installs (pkg install,
+# then pkg load tarvex-mollun) and builds there with the user's mkoctfile.
+# It holds the plug-ins' sources in the project's layout, their help files,
+# the changelog as NEWS (which Octave's news shows) and the package's own
+# files from octave-package/. Its tests install it into a folder of the
+# build tree and run the Octave suites, help and pkg test against the
+# installed package.
 set(OCTAVE_PACKAGE tarvex-mollun-${PROJECT_VERSION})
-set(OCTAVE_PACKAGE_ARCHIVE ${CMAKE_BINARY_DIR}/${OCTAVE_PACKAGE}.tar.gz)
+set(OCTAVE_PACKAGE_ARCHIVE ${CMAKE_BINARY_DIR}/package/${OCTAVE_PACKAGE}.tar.gz)
 set(package_files ${CMAKE_SOURCE_DIR}/octave-package)
 set(package_stage ${CMAKE_BINARY_DIR}/octave-package)
 set(package_tree ${package_stage}/${OCTAVE_PACKAGE})
@@ -54,16 +56,19 @@ file(CONFIGURE OUTPUT ${package_stage}/plugins.mk CONTENT "${makefile_lines}")
 
 set(package_inputs ${package_stage}/DESCRIPTION ${package_stage}/plugins.mk
                    ${package_files}/INDEX ${package_files}/src/Makefile
-                   ${CMAKE_SOURCE_DIR}/LICENSE ${sources} ${plugin_headers})
+                   ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${sources}
+                   ${plugin_headers})
 add_custom_command(OUTPUT ${OCTAVE_PACKAGE_ARCHIVE}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${package_tree}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${package_tree}/src/help
   COMMAND ${CMAKE_COMMAND} -E copy ${package_stage}/DESCRIPTION ${package_files}/INDEX
           ${package_tree}
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${package_tree}/COPYING
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${package_tree}/NEWS
   COMMAND ${CMAKE_COMMAND} -E copy ${package_files}/src/Makefile ${package_stage}/plugins.mk
           ${package_tree}/src
   ${copies}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/package
   COMMAND ${CMAKE_COMMAND} -E tar czf ${OCTAVE_PACKAGE_ARCHIVE} ${OCTAVE_PACKAGE}
   WORKING_DIRECTORY ${package_stage}
   DEPENDS ${package_inputs}
@@ -94,7 +99,14 @@ if(BUILD_TESTING)
   add_test(NAME octave_package_help
            COMMAND ${octave_in_tests} --eval
                    "${load_package} check_package_help('${package_prefix}', {${help_files}})")
+  # Octave's own test runner on the installed package: the tests of its help
+  # files. It writes its log into the folder it runs in.
+  set(package_test_folder ${CMAKE_BINARY_DIR}/octave-package-test)
+  file(MAKE_DIRECTORY ${package_test_folder})
+  add_test(NAME octave_package_pkg_test
+           COMMAND ${octave_in_tests} --eval "${load_package} run_package_tests('tarvex-mollun')"
+           WORKING_DIRECTORY ${package_test_folder})
   list(TRANSFORM plugins PREPEND octave_package_ OUTPUT_VARIABLE suite_tests)
-  set_tests_properties(${suite_tests} octave_package_help
+  set_tests_properties(${suite_tests} octave_package_help octave_package_pkg_test
                        PROPERTIES FIXTURES_REQUIRED octave_package)
 endif()

@@ -1,3 +1,5 @@
+#include "../common/exact_arithmetic.h"
+
 #include "binade_sums.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+#include "../common/exact_arithmetic.h"
+
 #include "dense_pass.h"
 
 #include <algorithm>
@@ -107,6 +109,31 @@ inline bool sumRow(RunState& state, Block& block, const BlockPlace& place, int32
     return block.mean[slot] != block.mean[slot];
 }
 
+// Sums the first `count` rows of lane `lane`, which all continue the run
+// of `state`, into it in row order, and records the run's first
+// value and mean at the last of them only: no row above it is the last of
+// its run, and the walk back up reads first and mean at a run's last row
+// alone. One division for the stretch instead of one per row, so the sums
+// go at the pace of their additions. Returns whether that mean came out NaN.
+template <int L>
+inline bool sumContinuingRows(RunState& state, Block& block, const BlockPlace& place, int32_t lane,
+                              int32_t count) {
+    const double* v = place.v + place.b + lane * place.q;
+    const double* w = place.w + place.b + lane * place.q;
+    double weight = state.weight, weighted = state.weighted;
+    for (int32_t step = 0; step < count; ++step) {
+        weight = weight + w[step];
+        const double product = w[step] * v[step];
+        weighted = weighted + product;
+    }
+    state.weight = weight;
+    state.weighted = weighted;
+    const int32_t slot = (count - 1) * L + lane;
+    block.first[slot] = state.first;
+    block.mean[slot] = weighted / weight;
+    return block.mean[slot] != block.mean[slot];
+}
+
 // Rows 0 ... L*q - 1 of a block, lane k walking rows k*q ... k*q + q - 1.
 // `above` is the value of the row above the block as the pass began, and
 // `carry` the state of its run; lanes 1 ... L-1 begin with no run. Returns
@@ -160,6 +187,20 @@ __attribute__((noinline)) double meanHoldingNaN(const Block& block, const BlockP
     const int32_t start = block.continues[place.slotOf<L>(first)] != 0 ? place.open : place.b + first;
     const RunTotals plain = plainTotalsHoldingNaN(place.v, place.w, start, place.b + row);
     return runMean(plain);
+}
+
+// The block's last row that continues nothing (begins a run), or -1 if
+// none does: the rows left over after the lanes, then each lane from the
+// bottom up, read slot by slot (a division per row to find a row's slot
+// would cost more than the rest of a pass over a block of one run).
+template <int L>
+inline int32_t lastRunStart(const Block& block, const BlockPlace& place, int32_t rows) {
+    for (int32_t row = rows - 1; row >= place.laneRows; --row)
+        if (block.continues[row] == 0) return row;
+    for (int lane = L - 1; lane >= 0; --lane)
+        for (int32_t t = place.q - 1; t >= 0; --t)
+            if (block.continues[t * L + lane] == 0) return lane * place.q + t;
+    return -1;
 }
 
 // One row of the walk back up: `below` says whether the next row continues
@@ -225,93 +266,147 @@ __attribute__((always_inline)) inline int64_t walkLanesUp(Block& block, const Bl
     return count;
 }
 
-// The whole pass with L lanes, blocks of L * rowsPerLane rows.
+// One pass with L lanes, taken one block of L * rowsPerLane rows at a time,
+// so that a later pass can follow it down the column.
 template <int L>
-__attribute__((always_inline)) inline int64_t passInBlocks(double* v, const double* w, int32_t m,
-                                                           int32_t rowsPerLane) {
-    Block block;
-    int64_t replacedRuns = 0;
-    RunState carry;  // the state of the run through the row above the block
+class BlockPass {
+public:
+    void begin(double* v, const double* w, int32_t m, int32_t rowsPerLane) {
+        v_ = v;
+        w_ = w;
+        m_ = m;
+        rowsPerLane_ = rowsPerLane;
+    }
+    bool done() const { return b_ == m_; }
+    int64_t replacedRuns() const { return replacedRuns_; }
+    // Rows above this one hold what this pass gives them; from it on, rows
+    // may still change (the run open at the last block's end, and below).
+    int32_t settled() const { return settled_; }
+    // The end of the rows the next block reads: its own and the row below.
+    int32_t nextBlockReadsUpTo() const { return std::min(b_ + blockRows(nextLaneRows()) + 1, m_); }
+    __attribute__((always_inline)) inline void nextBlock();
+
+private:
+    int32_t nextLaneRows() const { return std::min(rowsPerLane_, (m_ - b_) / L); }
+    // The last block also takes the rows left over after its lanes.
+    int32_t blockRows(int32_t q) const { return q < rowsPerLane_ ? m_ - b_ : L * q; }
+
+    double* v_ = nullptr;
+    const double* w_ = nullptr;
+    int32_t m_ = 0;
+    int32_t rowsPerLane_ = 0;
+    Block block_;
+    int64_t replacedRuns_ = 0;
+    RunState carry_;  // the state of the run through the row above the block
     // The value of the row above the block as the pass began (a NaN above
     // row 0, which no row continues), and the first row of its run, whose
     // rows from there on are not yet written.
-    double above = std::numeric_limits<double>::quiet_NaN();
-    int32_t open = 0;
-    for (int32_t b = 0; b < m;) {
-        const int32_t q = std::min(rowsPerLane, (m - b) / L);
-        const int32_t laneRows = L * q;
-        // The last block also takes the rows left over after its lanes.
-        const int32_t rows = q < rowsPerLane ? m - b : laneRows;
-        const BlockPlace place{v, w, b, open, q, laneRows};
-        double* vb = v + b;
-        bool nanMeans = q > 0 && sumLanes<L>(place, above, carry, block);
+    double above_ = std::numeric_limits<double>::quiet_NaN();
+    int32_t open_ = 0;
+    int32_t b_ = 0;        // the next block's first row
+    int32_t settled_ = 0;  // see settled()
+};
 
-        // Lanes 1 ... L-1 began with no run: their first rows that continue
-        // the run above are summed again, in order, from the state the lane
-        // above ended with.
-        for (int lane = 1; lane < L && q > 0; ++lane) {
-            RunState state = block.laneEnd[lane - 1];
-            int32_t step = 0;
-            for (; step < q && block.continues[step * L + lane] != 0; ++step)
-                nanMeans |= sumRow(state, block, place, lane * q + step, step * L + lane, true);
-            if (step == q) block.laneEnd[lane] = state;
-        }
-        RunState state = q > 0 ? block.laneEnd[L - 1] : carry;
-        for (int32_t row = laneRows; row < rows; ++row)
-            nanMeans |= sumRow(state, block, place, row, row, (row == 0 ? above : vb[row - 1]) >= vb[row]);
+template <int L>
+__attribute__((always_inline)) inline void BlockPass<L>::nextBlock() {
+    Block& block = block_;
+    double* v = v_;
+    const int32_t b = b_, m = m_;
+    const int32_t q = nextLaneRows();
+    const int32_t laneRows = L * q;
+    const int32_t rows = blockRows(q);
+    const BlockPlace place{v, w_, b, open_, q, laneRows};
+    double* vb = v + b;
+    bool nanMeans = q > 0 && sumLanes<L>(place, above_, carry_, block);
 
-        // Back up the block: each row takes the result of its run, carried
-        // from the run's last row, where the next row does not continue it.
-        const double lastValue = vb[rows - 1];
-        const bool openBelow = b + rows < m && lastValue >= vb[rows];
-        RunResult result;  // the run going on below is left alone in this block
-        bool below = openBelow;
-        for (int32_t row = rows - 1; row >= laneRows; --row) {
-            replacedRuns += walkRow<L>(result, below, block, place, row, row);
-            below = block.continues[row] != 0;
-        }
-        if (q > 0) {
-            replacedRuns += nanMeans ? walkLanesUp<L, true>(block, place, result, below)
-                                     : walkLanesUp<L, false>(block, place, result, below);
-            // A lane's last rows that its run leaves for the lane below take
-            // what the lane below gives its first row.
-            for (int lane = L - 2; lane >= 0; --lane) {
-                const RunResult fromBelow = block.laneTop[lane + 1];
-                int32_t step = q - 1;
-                for (bool continues = block.continues[lane + 1] != 0; step >= 0 && continues; --step) {
-                    if (fromBelow.replaced != 0) vb[lane * q + step] = fromBelow.mean;
-                    continues = block.continues[step * L + lane] != 0;
-                }
-                if (step < 0) block.laneTop[lane] = fromBelow;
-            }
-            result = block.laneTop[0];
-        }
-
-        // The run that came down into the block, if it ended in it.
-        if (block.continues[0] != 0 && result.replaced != 0) std::fill(v + open, vb, result.mean);
-        if (openBelow) {
-            // The run going on below begins at the block's last row that
-            // continues nothing, if there is one.
-            int32_t first = rows - 1;
-            while (first >= 0 && block.continues[place.slotOf<L>(first)] != 0) --first;
-            if (first >= 0) open = b + first;
-        }
-        carry = state;
-        above = lastValue;
-        b += rows;
+    // Lanes 1 ... L-1 began with no run: their first rows that continue
+    // the run above are summed again, in order, from the state the lane
+    // above ended with.
+    for (int lane = 1; lane < L && q > 0; ++lane) {
+        RunState state = block.laneEnd[lane - 1];
+        int32_t step = 0;
+        while (step < q && block.continues[step * L + lane] != 0) ++step;
+        if (step > 0) nanMeans |= sumContinuingRows<L>(state, block, place, lane, step);
+        if (step == q) block.laneEnd[lane] = state;
     }
-    return replacedRuns;
+    RunState state = q > 0 ? block.laneEnd[L - 1] : carry_;
+    for (int32_t row = laneRows; row < rows; ++row)
+        nanMeans |= sumRow(state, block, place, row, row, (row == 0 ? above_ : vb[row - 1]) >= vb[row]);
+
+    // Back up the block: each row takes the result of its run, carried
+    // from the run's last row, where the next row does not continue it.
+    const double lastValue = vb[rows - 1];
+    const bool openBelow = b + rows < m && lastValue >= vb[rows];
+    RunResult result;  // the run going on below is left alone in this block
+    bool below = openBelow;
+    for (int32_t row = rows - 1; row >= laneRows; --row) {
+        replacedRuns_ += walkRow<L>(result, below, block, place, row, row);
+        below = block.continues[row] != 0;
+    }
+    if (q > 0) {
+        replacedRuns_ += nanMeans ? walkLanesUp<L, true>(block, place, result, below)
+                                  : walkLanesUp<L, false>(block, place, result, below);
+        // A lane's last rows that its run leaves for the lane below take
+        // what the lane below gives its first row: the run's first row in
+        // the lane is found, then its rows are filled in one sweep.
+        for (int lane = L - 2; lane >= 0; --lane) {
+            if (block.continues[lane + 1] == 0) continue;
+            const RunResult fromBelow = block.laneTop[lane + 1];
+            int32_t start = q - 1;
+            while (start > 0 && block.continues[start * L + lane] != 0) --start;
+            double* laneRows = vb + lane * q;
+            if (fromBelow.replaced != 0) std::fill(laneRows + start, laneRows + q, fromBelow.mean);
+            if (start == 0) block.laneTop[lane] = fromBelow;
+        }
+        result = block.laneTop[0];
+    }
+
+    // The run that came down into the block, if it ended in it.
+    if (block.continues[0] != 0 && result.replaced != 0) std::fill(v + open_, vb, result.mean);
+    if (openBelow) {
+        // The run going on below begins at the block's last run start, if
+        // it has one.
+        const int32_t first = lastRunStart<L>(block, place, rows);
+        if (first >= 0) open_ = b + first;
+    }
+    carry_ = state;
+    above_ = lastValue;
+    b_ = b + rows;
+    settled_ = openBelow ? open_ : b_;
+}
+
+// Passes that one sweep down the column makes, at most this many. Each
+// pass's blocks sit on the stack.
+constexpr int kMaxPassesPerSweep = 2;
+
+// `passes` passes in one sweep, each following the one before it over the
+// rows that one has settled: a row is settled once the run holding it has
+// ended, so the later pass reads the values the earlier one gives them, as
+// if it came after it. The later pass reads its rows while the earlier one
+// has just left them in the cache, so the column comes from memory once for
+// all of them. Returns how many runs the last pass replaced.
+template <int L>
+__attribute__((always_inline)) inline int64_t passesInOneSweep(double* v, const double* w, int32_t m,
+                                                               int32_t rowsPerLane, int passes) {
+    BlockPass<L> pass[kMaxPassesPerSweep];
+    for (int k = 0; k < passes; ++k) pass[k].begin(v, w, m, rowsPerLane);
+    while (!pass[passes - 1].done()) {
+        if (!pass[0].done()) pass[0].nextBlock();
+        for (int k = 1; k < passes; ++k)
+            while (!pass[k].done() && pass[k].nextBlockReadsUpTo() <= pass[k - 1].settled()) pass[k].nextBlock();
+    }
+    return pass[passes - 1].replacedRuns();
 }
 
 #if DENSE_PASS_FOUR_LANES
-__attribute__((target("avx2"))) int64_t passInFourLanes(double* v, const double* w, int32_t m,
-                                                        int32_t rowsPerLane) {
-    return passInBlocks<4>(v, w, m, rowsPerLane);
+__attribute__((target("avx2"))) int64_t passesInFourLanes(double* v, const double* w, int32_t m,
+                                                          int32_t rowsPerLane, int passes) {
+    return passesInOneSweep<4>(v, w, m, rowsPerLane, passes);
 }
 #endif
 
-int64_t passInTwoLanes(double* v, const double* w, int32_t m, int32_t rowsPerLane) {
-    return passInBlocks<2>(v, w, m, rowsPerLane);
+int64_t passesInTwoLanes(double* v, const double* w, int32_t m, int32_t rowsPerLane, int passes) {
+    return passesInOneSweep<2>(v, w, m, rowsPerLane, passes);
 }
 
 // How many runs of two rows or more v[0 ... m-1] holds: no pass replaces more.
@@ -335,6 +430,20 @@ int64_t runsOfTwoRowsOrMore(const double* v, int32_t m) {
     return count + counts[0] + counts[1];
 }
 
+// How many runs of two rows or more `probedRows` rows of v[0 ... m-1]
+// hold, taken as eight stretches spread evenly from the first rows to the
+// last. Where runs are sparse at the top and dense further down (labels
+// whose chance of a 1 grows along the column), the first rows alone would
+// say that no dense pass pays.
+int64_t runsInProbes(const double* v, int32_t m, int32_t probedRows) {
+    constexpr int32_t kStretches = 8;
+    const int32_t length = probedRows / kStretches;
+    int64_t runs = 0;
+    for (int32_t k = 0; k < kStretches; ++k)
+        runs += runsOfTwoRowsOrMore(v + int64_t{m - length} * k / (kStretches - 1), length);
+    return runs;
+}
+
 }  // namespace
 
 bool densePassAvailable() { return true; }
@@ -345,29 +454,41 @@ bool densePassRuns(DensePassPath path) {
 }
 
 int64_t replaceRunsDensely(double* v, const double* w, int32_t m, DensePassPath path,
-                           int32_t rowsPerLane) {
-    // Four lanes, measured on a processor that has AVX2 (a Zen 3), took about
-    // 1.5 times as long as two: the chains of additions stop being what
-    // limits the pass once two overlap, and four lanes cost more to gather
-    // and scatter. So four lanes run only when forced, on a processor for
-    // which densePassRuns says yes.
-    if (path == DensePassPath::detected) path = DensePassPath::twoLanes;
+                           int32_t rowsPerLane, int passes) {
+    // Four lanes, measured on a processor that has AVX2 (a Zen 3), take about
+    // 0.7 times as long as two on passes that replace a run every few dozen
+    // rows: with two lanes, a division per row in 128-bit vectors and two
+    // chains of additions limit the pass; with four, one 256-bit division
+    // serves four rows and four chains overlap. So four lanes run wherever
+    // densePassRuns says they can.
+    if (path == DensePassPath::detected)
+        path = densePassRuns(DensePassPath::fourLanes) ? DensePassPath::fourLanes : DensePassPath::twoLanes;
     const int lanes = path == DensePassPath::fourLanes ? 4 : 2;
     if (rowsPerLane <= 0 || rowsPerLane > kDensePassBlockRows / lanes) rowsPerLane = kDensePassBlockRows / lanes;
+    passes = std::clamp(passes, 1, kMaxPassesPerSweep);
 #if DENSE_PASS_FOUR_LANES
-    if (path == DensePassPath::fourLanes) return passInFourLanes(v, w, m, rowsPerLane);
+    if (path == DensePassPath::fourLanes) return passesInFourLanes(v, w, m, rowsPerLane, passes);
 #endif
-    return passInTwoLanes(v, w, m, rowsPerLane);
+    return passesInTwoLanes(v, w, m, rowsPerLane, passes);
 }
 
 bool replaceRunsWhileDense(double* v, const double* w, int32_t m) {
     constexpr int64_t kRowsPerDenseRun = 64;
     // Shorter columns keep to the plain passes. Counting the runs of the
-    // whole column would cost nearly as much as a pass: its first rows tell.
+    // whole column would cost nearly as much as a pass: a few stretches of
+    // rows spread over it tell.
     constexpr int32_t kProbedRows = 256;
-    if (m < kProbedRows || runsOfTwoRowsOrMore(v, kProbedRows) * kRowsPerDenseRun < kProbedRows) return true;
+    if (m < kProbedRows) return true;
+    // Runs of the first pass, as the probes suggest.
+    int64_t runs = runsInProbes(v, m, kProbedRows) * m / kProbedRows;
+    if (runs * kRowsPerDenseRun < m) return true;
     for (;;) {
-        const int64_t runs = replaceRunsDensely(v, w, m);
+        // A pass replaces about half as many runs as the one before it or
+        // fewer; while the pass after next still looks dense, two passes
+        // share a sweep. The second pass may turn out sparse: it is an exact
+        // pass all the same, only dearer than a revisiting one.
+        const int passes = runs * kRowsPerDenseRun >= 2 * int64_t{m} ? 2 : 1;
+        runs = replaceRunsDensely(v, w, m, DensePassPath::detected, 0, passes);
         if (runs == 0) return false;
         if (runs * kRowsPerDenseRun < m) return true;
     }
@@ -378,6 +499,6 @@ bool replaceRunsWhileDense(double* v, const double* w, int32_t m) {
 bool densePassAvailable() { return false; }
 bool densePassRuns(DensePassPath) { return false; }
 bool replaceRunsWhileDense(double*, const double*, int32_t) { return true; }
-int64_t replaceRunsDensely(double*, const double*, int32_t, DensePassPath, int32_t) { return 0; }
+int64_t replaceRunsDensely(double*, const double*, int32_t, DensePassPath, int32_t, int) { return 0; }
 
 #endif

@@ -20,8 +20,13 @@ bool densePassAvailable();
 // Whether `path` can run on this processor.
 bool densePassRuns(DensePassPath path);
 
-// Rows a block of the pass holds at most; its working arrays sit on the stack.
-inline constexpr int32_t kDensePassBlockRows = 1024;
+// Rows a block of the pass holds at most; its working arrays (24 bytes a
+// row, for each pass of a sweep) sit on the stack. Longer lanes begin
+// inside a run less often, so fewer rows are summed twice: measured on
+// calibration labels, blocks of 2048 rows take about 0.9 of the time of
+// blocks of 1024, and blocks of 4096 about 0.9 of that again, at twice
+// the stack.
+inline constexpr int32_t kDensePassBlockRows = 2048;
 
 // One pass of the fit over v[0 ... m-1] with weights w: cuts the column into
 // maximal non-increasing runs and replaces every run of two rows or more
@@ -29,12 +34,15 @@ inline constexpr int32_t kDensePassBlockRows = 1024;
 // running sum in row order. Returns how many runs it replaced. The column is
 // cut into blocks of `rowsPerLane` rows per lane (0, or more than fit in
 // kDensePassBlockRows: as many as fit); only the tests choose fewer.
+// `passes` (1 or 2) passes are made in one sweep down the column, each as if
+// it came after the one before; the count is then the last one's.
 int64_t replaceRunsDensely(double* v, const double* w, int32_t m,
                            DensePassPath path = DensePassPath::detected,
-                           int32_t rowsPerLane = 0);
+                           int32_t rowsPerLane = 0, int passes = 1);
 
 // Dense passes over v[0 ... m-1] while they pay: while a pass replaces at
 // least one run for every 64 rows (judged, before the first, from the runs
-// of two rows or more that the column's first rows hold). Returns whether
+// of two rows or more that eight stretches of rows spread over the column
+// hold). Returns whether
 // passes remain to be made, false once a pass has replaced nothing.
 bool replaceRunsWhileDense(double* v, const double* w, int32_t m);

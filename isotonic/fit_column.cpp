@@ -1,3 +1,5 @@
+#include "../common/exact_arithmetic.h"
+
 #include "fit_column.h"
 
 #include <algorithm>

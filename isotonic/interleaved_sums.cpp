@@ -1,3 +1,5 @@
+#include "../common/exact_arithmetic.h"
+
 #include "interleaved_sums.h"
 
 #include <algorithm>

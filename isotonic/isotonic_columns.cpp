@@ -1,3 +1,5 @@
+#include "../common/exact_arithmetic.h"
+
 #include "isotonic_columns.h"
 
 #include <algorithm>

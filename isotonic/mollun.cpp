@@ -1,5 +1,7 @@
 // Gateway of mollun(y, w): the weighted non-decreasing fit of each column of
 // y's first page, with the weights of w's; the result is a d0 x d1 matrix.
+#include "../common/exact_arithmetic.h"
+
 #include "../common/gateway.h"
 #include "isotonic_columns.h"
 

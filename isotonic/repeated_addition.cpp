@@ -1,3 +1,5 @@
+#include "../common/exact_arithmetic.h"
+
 #include "repeated_addition.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+#include "../common/exact_arithmetic.h"
+
 #include "run_totals.h"
 
 #include <cmath>

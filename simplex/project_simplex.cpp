@@ -1,3 +1,5 @@
+#include "../common/exact_arithmetic.h"
+
 #include "project_simplex.h"
 
 #include <algorithm>

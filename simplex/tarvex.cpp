@@ -1,5 +1,7 @@
 // Gateway of tarvex(y, a): the projection of all elements of y, taken as one
 // vector, onto the simplex of radius a; the result has y's shape.
+#include "../common/exact_arithmetic.h"
+
 #include <cstdint>
 
 #include "../common/gateway.h"

@@ -8,8 +8,10 @@
 %     Y  real, full double array of up to four dimensions and fewer than
 %        2^31 elements; it may be empty (X is then empty too).
 %     A  the radius: any value that reads as a scalar (of a non-scalar, the
-%        first element; of a complex value, its real part). A radius of 0 or
-%        below gives all zeros, as does a NaN radius or an Inf in Y.
+%        first element; of a complex value, its real part).
+%   A radius of 0 or below, a NaN radius, a NaN or -Inf first element of Y,
+%   or an Inf element anywhere gives all zeros; a NaN or -Inf element after
+%   the first is passed over as if absent, and gives 0.
 %   X must be assigned: a call that requests no output, or more than one, is
 %   refused.
 %
@@ -28,10 +30,49 @@
 %     "The array dimensions exceed the supported size"
 %     "The array cannot have more than 2147483647 elements"
 %
-%   Example
+%   Examples
 %     x = tarvex([0.5 0.25 1 -0.5 1.5], 1)
 %     % x = [0 0 0.25 0 0.75], and sum(x) is 1
+%     x = tarvex([1 NaN 3], 1)    % x = [0 0 1]
+%     x = tarvex([NaN 1 3], 1)    % x = [0 0 0]
 %
 %   See also MOLLUN.
 %
 %   Version @PROJECT_VERSION@
+
+%!test
+%! x = tarvex ([0.5 0.25 1 -0.5 1.5], 1);
+%! assert (x, [0 0 0.25 0 0.75]);
+%! assert (sum (x), 1);
+%!test
+%! ## The shape of Y, and all elements projected together.
+%! y = reshape (0:11, [2 3 2]) / 4;
+%! x = tarvex (y, 2);
+%! assert (size (x), [2 3 2]);
+%! assert (x(:), tarvex (y(:), 2));
+%! assert (sum (x(:)), 2, 1e-12);
+%! assert (size (tarvex (zeros (0, 3), 1)), [0 3]);
+%!assert (tarvex ([1 NaN 3], 1), [0 0 1])
+%!assert (tarvex ([1 -Inf 3], 1), [0 0 1])
+%!assert (tarvex ([NaN 1 3], 1), [0 0 0])
+%!assert (tarvex ([-Inf 1 3], 1), [0 0 0])
+%!assert (tarvex ([1 Inf 3], 1), [0 0 0])
+%!assert (tarvex ([1 2 3], 0), [0 0 0])
+%!assert (tarvex ([1 2 3], NaN), [0 0 0])
+%!assert (tarvex ([1 2 3], [2 5]), tarvex ([1 2 3], 2))
+%!error <^tarvex: This function takes 2 inputs$> x = tarvex ([1 2 3])
+%!error <^tarvex: This function takes 2 inputs$> x = tarvex ([1 2 3], 1, 2)
+%!error <^tarvex: This function gives 1 output$> tarvex ([1 2 3], 1)
+%!error <^tarvex: Complex values not supported$> x = tarvex ([1i 2], 1)
+%!error <^tarvex: The template type does not match the matrix typed$> x = tarvex (single ([1 2]), 1)
+%!error <^tarvex: The template type does not match the matrix typed$> x = tarvex (int32 ([1 2]), 1)
+%!error <^tarvex: The array cannot have more than 4 dimensions$> x = tarvex (ones (1, 1, 1, 1, 2), 1)
+%!error <^tarvex: Sparse arrays are not supported$> x = tarvex (sparse ([1 2]), 1)
+
+%!demo
+%! ## The nearest weights that are non-negative and sum to one.
+%! y = [0.5 0.25 1 -0.5 1.5];
+%! x = tarvex (y, 1)
+%! bar ([y; x]');
+%! legend ("y", "tarvex (y, 1)");
+%! title ("Projection onto the simplex of radius 1");

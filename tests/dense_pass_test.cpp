@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <cpuid.h>
+#endif
+
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -14,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu_features.h"
 #include "reference_cores.h"
 #include "support.h"
 
@@ -36,17 +42,72 @@ struct Path {
 
 const Path kPaths[] = {{DensePassPath::twoLanes, "two lanes"}, {DensePassPath::fourLanes, "four lanes"}};
 
-// Fits by dense passes alone and compares with the straightforward fit.
+// Whether the processor and the operating system offer AVX2, read from the
+// processor itself: CPUID leaf 1 ECX bits 27 (OSXSAVE) and 28 (AVX), XCR0
+// bits 1 and 2 (the operating system saves the XMM and YMM registers), and
+// CPUID leaf 7 EBX bit 5 (AVX2).
+bool processorReportsAvx2() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    unsigned eax, ebx, ecx, edx;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+    if (!(ecx & (1u << 27)) || !(ecx & (1u << 28))) return false;
+    unsigned xcr0Low, xcr0High;
+    __asm__ volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+    if ((xcr0Low & 6u) != 6u) return false;
+    if (__get_cpuid_max(0, nullptr) < 7) return false;
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    return (ebx & (1u << 5)) != 0;
+#else
+    return false;
+#endif
+}
+
+// The builds that carry the four-lane pass: GNU compilers for x86, but not
+// for Windows (see dense_pass.cpp).
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+constexpr bool kFourLanesBuilt = true;
+#else
+constexpr bool kFourLanesBuilt = false;
+#endif
+
+// Whether `path` must run here, by the processor's own report.
+bool pathMustRun(DensePassPath path) {
+    if (!densePassAvailable()) return false;
+    return path != DensePassPath::fourLanes || (kFourLanesBuilt && processorReportsAvx2());
+}
+
+// Whether a test forces `path`: where the processor offers a path, its
+// dispatch must let the test force it (a failure, not a skip), and where it
+// does not, the path must not run (it would die of an illegal instruction).
+bool forced(const Path& path) {
+    const bool runs = densePassRuns(path.path), mustRun = pathMustRun(path.path);
+    EXPECT_EQ(runs, mustRun) << "the dispatch says the dense pass with " << path.name
+                             << (runs ? " runs" : " does not run") << " on this processor";
+    return runs && mustRun;
+}
+
+// The dispatch decision itself, against the processor's own feature bits:
+// natively on a processor with AVX2 both say yes, under an emulated one
+// without it (the baseline-processor leg) both say no.
+TEST(DensePass, DispatchAsksTheProcessorForAvx2) {
+    EXPECT_EQ(processorHasAvx2(), processorReportsAvx2());
+    for (const Path& path : kPaths) forced(path);
+    std::printf("The processor %s AVX2.\n", processorReportsAvx2() ? "has" : "lacks");
+}
+
+// Fits by dense passes alone, `passes` of them to a sweep, and compares with
+// the straightforward fit.
 void expectSameAsPlain(const std::vector<double>& y, const std::vector<double>& w, DensePassPath path,
-                       int32_t rowsPerLane) {
+                       int32_t rowsPerLane, int passes = 1) {
     const int32_t m = static_cast<int32_t>(y.size());
     std::vector<double> dense = y, plain = y;
     reference::fitColumn(plain.data(), w.data(), m);
     // A column free of NaN takes at most m passes that replace anything;
     // with NaN the plain passes end too (a NaN row is never replaced).
-    int64_t passes = 0;
-    while (replaceRunsDensely(dense.data(), w.data(), m, path, rowsPerLane) > 0 && passes <= m + 1) ++passes;
-    ASSERT_LE(passes, m) << "the passes did not end";
+    int64_t made = 0;
+    while (replaceRunsDensely(dense.data(), w.data(), m, path, rowsPerLane, passes) > 0 && made <= m + 1)
+        made += passes;
+    ASSERT_LE(made, m + 1) << "the passes did not end";
     for (int32_t i = 0; i < m; ++i)
         ASSERT_EQ(bitsOf(dense[i]), bitsOf(plain[i])) << "row " << i << ": got " << dense[i] << ", plain " << plain[i];
 }
@@ -65,6 +126,15 @@ const NamedValues kValues[] = {
     {"staircase", [](Random&, int32_t i, int32_t m) { return i == m - 1 ? 0.0 : double(i + 1); }},
     {"long decreasing stretches",
      [](Random& r, int32_t i, int32_t) { return (i / 40) * 0.5 - (i % 40) * 0.01 + 0.001 * below(r, 2); }},
+    {"calibration labels",
+     [](Random& r, int32_t i, int32_t m) {
+         return std::ldexp(double(r() >> 11), -53) < 1 / (1 + std::exp(4 - 8.0 * i / m)) ? 1.0 : 0.0;
+     }},
+    {"signed zeros among small integers",
+     [](Random& r, int32_t i, int32_t) {
+         const int32_t kind = below(r, 5);
+         return kind == 0 ? 0.0 : kind == 1 ? -0.0 : double(below(r, 3) - 1 + i / 50);
+     }},
     {"noise with NaN and infinities",
      [](Random& r, int32_t, int32_t) {
          const double special[] = {kNaN, -kNaN, kInf, -kInf};
@@ -96,26 +166,30 @@ std::vector<double> make(Random& random, const Values& value, int32_t m) {
 TEST(DensePass, EveryPathMatchesThePlainPassesAcrossLaneAndBlockEdges) {
     Random random(31);
     for (const Path& path : kPaths) {
-        if (!densePassAvailable() || !densePassRuns(path.path)) {
+        if (!forced(path)) {
             std::printf("The dense pass with %s does not run here.\n", path.name);
             continue;
         }
         // Blocks of a few rows, which runs cross at every length; then every
         // length up to a few hundred in blocks of the usual size, one pairing
-        // of values and weights per length, the pairings taken in turn.
-        for (int32_t rowsPerLane : {1, 3, 0}) {
-            const int32_t longest = rowsPerLane == 0 ? 320 : 90;
-            for (int32_t m = 0; m <= longest; ++m) {
-                for (size_t pairing = 0; pairing < std::size(kValues) * std::size(kWeights); ++pairing) {
-                    if (rowsPerLane == 0 && pairing % 7 != size_t(m) % 7) continue;
-                    const NamedValues& values = kValues[pairing % std::size(kValues)];
-                    const NamedValues& weights = kWeights[pairing / std::size(kValues)];
-                    SCOPED_TRACE(std::string(path.name) + ", " + std::to_string(rowsPerLane) +
-                                 " rows a lane, m = " + std::to_string(m) + ", " + values.name + " with " +
-                                 weights.name + " weights");
-                    expectSameAsPlain(make(random, values.value, m), make(random, weights.value, m), path.path,
-                                      rowsPerLane);
-                    if (HasFailure()) return;
+        // of values and weights per length, the pairings taken in turn. Each
+        // with one pass to a sweep and with two, the second following the
+        // first over the rows it has settled.
+        for (int passes : {1, 2}) {
+            for (int32_t rowsPerLane : {1, 3, 0}) {
+                const int32_t longest = rowsPerLane == 0 ? 320 : 90;
+                for (int32_t m = 0; m <= longest; ++m) {
+                    for (size_t pairing = 0; pairing < std::size(kValues) * std::size(kWeights); ++pairing) {
+                        if (rowsPerLane == 0 && pairing % 7 != size_t(m) % 7) continue;
+                        const NamedValues& values = kValues[pairing % std::size(kValues)];
+                        const NamedValues& weights = kWeights[pairing / std::size(kValues)];
+                        SCOPED_TRACE(std::string(path.name) + ", " + std::to_string(passes) + " passes a sweep, " +
+                                     std::to_string(rowsPerLane) + " rows a lane, m = " + std::to_string(m) + ", " +
+                                     values.name + " with " + weights.name + " weights");
+                        expectSameAsPlain(make(random, values.value, m), make(random, weights.value, m),
+                                          path.path, rowsPerLane, passes);
+                        if (HasFailure()) return;
+                    }
                 }
             }
         }
@@ -127,26 +201,30 @@ TEST(DensePass, EveryPathMatchesThePlainPassesAcrossLaneAndBlockEdges) {
 TEST(DensePass, SpecialValuesInEveryRowAndLongColumns) {
     Random random(32);
     for (const Path& path : kPaths) {
-        if (!densePassAvailable() || !densePassRuns(path.path)) continue;
+        if (!forced(path)) continue;
         for (int32_t m : {9, 17}) {
             for (double special : {kNaN, -kNaN, std::nan("5"), kInf, -kInf, 0.0}) {
                 for (int32_t row = 0; row < m; ++row) {
                     for (bool inWeights : {false, true}) {
-                        SCOPED_TRACE(std::string(path.name) + ", m = " + std::to_string(m) + ", row " +
-                                     std::to_string(row) + (inWeights ? " of the weights" : " of the values"));
-                        std::vector<double> y = make(random, kValues[3].value, m), w(m, 1.0);
-                        (inWeights ? w : y)[row] = special;
-                        expectSameAsPlain(y, w, path.path, 2);
-                        if (HasFailure()) return;
+                        for (int passes : {1, 2}) {
+                            SCOPED_TRACE(std::string(path.name) + ", m = " + std::to_string(m) + ", row " +
+                                         std::to_string(row) + (inWeights ? " of the weights" : " of the values") +
+                                         ", " + std::to_string(passes) + " passes a sweep");
+                            std::vector<double> y = make(random, kValues[3].value, m), w(m, 1.0);
+                            (inWeights ? w : y)[row] = special;
+                            expectSameAsPlain(y, w, path.path, 2, passes);
+                            if (HasFailure()) return;
+                        }
                     }
                 }
             }
         }
+        // Long columns, one pass or two to a sweep by turns.
         for (int32_t m : {5000, 40000}) {
-            for (size_t v : {0, 1, 4}) {
+            for (size_t v : {0, 1, 4, 5}) {
                 SCOPED_TRACE(std::string(path.name) + ", m = " + std::to_string(m) + ", " + kValues[v].name);
                 expectSameAsPlain(make(random, kValues[v].value, m), make(random, kWeights[v % 4].value, m),
-                                  path.path, 0);
+                                  path.path, 0, 1 + int(v % 2));
                 if (HasFailure()) return;
             }
         }

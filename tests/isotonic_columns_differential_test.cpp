@@ -97,6 +97,21 @@ const std::vector<NamedFamily>& valueFamilies() {
              const double special[] = {kNaN, kInf, -kInf};
              return generate(m, [&](int32_t) { return below(r, 40) == 0 ? special[below(r, 3)] : normal(r); });
          }},
+        {"calibration labels",
+         [](Random& r, int32_t m) {
+             // 1 with a chance that grows along the column from 2% to 98%, else 0.
+             return generate(m, [&](int32_t i) {
+                 return uniform(r, 0, 1) < 1 / (1 + std::exp(4 - 8.0 * i / m)) ? 1.0 : 0.0;
+             });
+         }},
+        {"signed zeros among small integers",
+         [](Random& r, int32_t m) {
+             // +0 and -0 side by side, inside runs and at their ends.
+             return generate(m, [&](int32_t i) {
+                 const int32_t kind = below(r, 5);
+                 return kind == 0 ? 0.0 : kind == 1 ? -0.0 : double(below(r, 3) - 1 + i / 50);
+             });
+         }},
         {"trend over huge and tiny scales",
          [](Random& r, int32_t m) {
              return generate(m, [&](int32_t i) { return std::ldexp(double(i) / m + normal(r), below(r, 3) * 300 - 300); });
@@ -250,6 +265,8 @@ TEST(IsotonicColumnsDifferential, LargeColumns) {
         {6, 0, 20000},    // ramps after early outliers
         {7, 1, 20000},
         {11, 6, 100000},  // NaN and infinities, mixed weights
+        {12, 0, 300000},  // calibration labels, dense passes first
+        {12, 2, 300000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(values[c.value].name) + " with " + weights[c.weight].name +
@@ -263,7 +280,7 @@ TEST(IsotonicColumnsDifferential, LargeColumns) {
 // A NaN or an infinity, in the values or in the weights, at every row of
 // short columns whose other rows pool in several passes.
 TEST(IsotonicColumnsDifferential, NaNAndInfinitiesInEveryPosition) {
-    const double specials[] = {kNaN, -kNaN, kInf, -kInf, 0.0, 1e-320};
+    const double specials[] = {kNaN, -kNaN, std::nan("9"), kInf, -kInf, 0.0, -0.0, 1e-320};
     Random random(15);
     for (int32_t m = 2; m <= 12; ++m) {
         for (double special : specials) {

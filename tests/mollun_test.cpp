@@ -161,6 +161,33 @@ TEST(Mollun, RandomColumnsAreNonDecreasingLeastSquaresFits) {
     }
 }
 
+// Columns long and rough enough for the fit's dense passes (256 rows or
+// more, with a short run every few rows): the paths the plug-in's dispatch
+// takes, which the baseline-processor leg runs on a processor without AVX2.
+TEST(Mollun, LongRoughColumnsAreNonDecreasingLeastSquaresFits) {
+    std::mt19937_64 random(181227);
+    std::normal_distribution<double> noise(0, 1);
+    std::uniform_real_distribution<double> weight(0.01, 5);
+    for (const mwSize rows : {mwSize{300}, mwSize{5000}}) {
+        for (const bool unitWeights : {true, false}) {
+            SCOPED_TRACE(std::to_string(rows) + (unitWeights ? " rows, unit weights" : " rows, random weights"));
+            std::vector<double> y(rows), w(rows, 1.0);
+            for (mwSize i = 0; i < rows; ++i) {
+                y[i] = 0.001 * static_cast<double>(i) + noise(random);
+                if (!unitWeights) w[i] = weight(random);
+            }
+            const std::vector<double> x = fitColumn(y, w), expected = stackFit(y, w);
+            ASSERT_EQ(x.size(), y.size());
+            for (mwSize i = 0; i < rows; ++i) {
+                if (i > 0) {
+                    ASSERT_LE(x[i - 1], x[i]) << "row " << i;
+                }
+                ASSERT_NEAR(x[i], expected[i], 1e-9) << "row " << i;
+            }
+        }
+    }
+}
+
 TEST(Mollun, OnlyTheFirstPageTakesPart) {
     const std::vector<double> firstPage = {3, 1, 2, 0};
     const std::vector<double> expected = {2, 2, 1, 1};

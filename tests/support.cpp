@@ -79,6 +79,14 @@ const bool timeLimitInstalled = [] {
     return true;
 }();
 
+// A run that compares NaNs without their payloads says so first.
+const bool nanPayloadsNoted = [] {
+    if (!nanPayloadsChecked())
+        std::printf("NaN payloads are not compared in this run (TEST_NAN_PAYLOADS=unchecked): "
+                    "every NaN counts as one.\n");
+    return true;
+}();
+
 }  // namespace
 
 std::string bindMessage(MatrixView<double>& view, const mxArray* array) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -12,10 +13,26 @@
 #include "host.h"
 #include "matrix_view.h"
 
+// Whether NaNs are compared with their payloads (and signs), as everywhere
+// but under an emulator whose NaN results are not the processor's: qemu's
+// x86 keeps the NaN of larger payload where the hardware keeps the first
+// operand's. TEST_NAN_PAYLOADS=unchecked, which only the baseline-processor
+// leg sets (tests/CMakeLists.txt), makes every NaN compare as the one NaN
+// kUncheckedNaN; every other bit is still compared.
+inline bool nanPayloadsChecked() {
+    static const bool checked = [] {
+        const char* setting = std::getenv("TEST_NAN_PAYLOADS");
+        return !(setting && std::strcmp(setting, "unchecked") == 0);
+    }();
+    return checked;
+}
+inline constexpr uint64_t kUncheckedNaN = 0xfff8000000000000;
+
 // The bit pattern of a double: results are compared to the bit.
 inline uint64_t bitsOf(double value) {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
+    if (value != value && !nanPayloadsChecked()) return kUncheckedNaN;
     return bits;
 }
 inline std::vector<uint64_t> bitsOf(const std::vector<double>& values) {

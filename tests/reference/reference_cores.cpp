@@ -1,3 +1,5 @@
+#include "exact_arithmetic.h"
+
 #include "reference_cores.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-## Example: tarvex and mollun from GNU Octave, run by scripts/demo.
+## The demo of tarvex and mollun in GNU Octave, run by scripts/demo.
 ## Prints what it computes and draws one figure of two panels into the PNG
 ## file named by png_path:
 ##  (a) mixture weights fitted to a sample by projected gradient, tarvex
