@@ -121,6 +121,17 @@ Dyadic dyadicOf(uint64_t bits) {
     return {(bits & kFraction) | (field == 0 ? 0 : uint64_t{kHidden}), (field == 0 ? 1 : field) - 1075};
 }
 
+// The number of zero bits below the lowest set bit of a nonzero integer.
+int trailingZeros(uint64_t x) {
+#if defined(__GNUC__)
+    return __builtin_ctzll(x);
+#else
+    int zeros = 0;
+    for (; (x & 1) == 0; x >>= 1) ++zeros;
+    return zeros;
+#endif
+}
+
 // The magnitude of a finite double as a whole number of steps of 2^grid,
 // if it is one below 2^53 (`grid` at most the exponent of its lowest set
 // bit, so that the number is whole).
@@ -148,15 +159,16 @@ bool exactSteps(double& total, double increment, int64_t k) {
     if (exponentField(totalBits) == 0x7ff || exponentField(incrementBits) == 0x7ff) return false;
     if ((incrementBits & ~kSign) == 0) return false;  // adding a zero: left to the plain steps
     const Dyadic t = dyadicOf(totalBits), d = dyadicOf(incrementBits);
-    int grid = d.exponent + __builtin_ctzll(d.significand);
-    if (t.significand != 0) grid = std::min(grid, t.exponent + __builtin_ctzll(t.significand));
+    int grid = d.exponent + trailingZeros(d.significand);
+    if (t.significand != 0) grid = std::min(grid, t.exponent + trailingZeros(t.significand));
     // Totals below 2^(53+g) are finite only for such grids.
     if (grid > 970) return false;
     uint64_t start, step;
     if (!stepsOfGrid(t, grid, start) || !stepsOfGrid(d, grid, step)) return false;
     // Every running total lies between the first and the last in magnitude.
-    if (static_cast<unsigned __int128>(step) * static_cast<uint64_t>(k) + start >= uint64_t{kSignificandEnd})
-        return false;
+    // (step * k + start < 2^53, asked without forming a product that could
+    // overflow: step >= 1 and start < 2^53.)
+    if (static_cast<uint64_t>(k) > (uint64_t{kSignificandEnd} - 1 - start) / step) return false;
     total = total + static_cast<double>(k) * increment;
     return true;
 }
