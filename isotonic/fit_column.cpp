@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "dense_pass.h"
+#include "interleaved_sums.h"
 #include "run_totals.h"
 
 // The passes are those of the plain form, but once they replace few runs,
@@ -29,6 +30,7 @@ namespace {
 struct ReplacedRun {
     int32_t first;
     int32_t last;
+    double weight;      // its weight total, summed from +0 in row order
     bool equalWeights;  // all its weights have the bits of w[first] (false: not known)
     bool filled;        // its interior holds its value already (a whole-column pass wrote it)
 };
@@ -101,24 +103,153 @@ inline bool scanWholeColumn(double* v, const double* w, int32_t m, ReplacedRuns*
             std::fill(v + s, v + e + 1, mean);
             pooled = true;
             // Whether its weights are equal is found if a later pass needs it.
-            if (replaced && mean == mean) replaced->add({s, e, false, true});
+            if (replaced && mean == mean) replaced->add({s, e, totals.weight, false, true});
         }
         s = e + 1;
     }
     return pooled;
 }
 
+// The runs of one revisiting pass found and summed, waiting to be written:
+// runs that are summed row by row are summed together once enough of them
+// are waiting. Writing waits too, which changes nothing: a run reads and
+// writes only its own rows, and no later run of the pass looks above its
+// own first row.
+class PendingRuns {
+public:
+    static constexpr int32_t kCapacity = 64;
+
+    // (Plain fields, so that the arrays are made without being written.)
+    struct Run {
+        int32_t first, last;  // its rows
+        int32_t from, to;     // the listed runs it holds, replaced[from ... to - 1]
+        double weight, weighted;  // its totals, once summed
+        bool equalWeights;
+        int32_t byRows;  // its index among the runs summed row by row, or -1
+    };
+
+    bool full() const { return count_ == kCapacity; }
+    void addSummed(const Run& run) { runs_[count_++] = run; }
+    void addToSumByRows(Run run) {
+        run.byRows = rowCount_;
+        rows_[rowCount_++] = {run.first, run.last, 0.0, 0.0, false};
+        runs_[count_++] = run;
+    }
+
+    // Sums the runs that wait to be summed row by row, then writes each
+    // run's mean in row order and lists the runs that keep one.
+    void finish(double* v, const double* w, ReplacedRuns& replaced, int32_t& kept) {
+        if (rowCount_ > 0) sumRunsInterleaved(v, w, rows_, rowCount_);
+        for (int32_t r = 0; r < count_; ++r) {
+            Run& run = runs_[r];
+            if (run.byRows >= 0) {
+                run.weight = rows_[run.byRows].weight;
+                run.weighted = rows_[run.byRows].weighted;
+                run.equalWeights = rows_[run.byRows].equalWeights;
+            }
+            RunTotals totals{run.weight, run.weighted};
+            if (std::isnan(totals.weight) || std::isnan(totals.weighted)) {
+                fillInteriors(v, replaced, run.from, run.to);
+                totals = plainTotalsHoldingNaN(v, w, run.first, run.last);
+            }
+            const double mean = runMean(totals);
+            if (mean == mean) {
+                v[run.first] = mean;
+                v[run.last] = mean;
+                replaced.set(kept++, {run.first, run.last, totals.weight, run.equalWeights, false});
+            } else {
+                std::fill(v + run.first, v + run.last + 1, mean);
+            }
+        }
+        count_ = 0;
+        rowCount_ = 0;
+    }
+
+private:
+    Run runs_[kCapacity];
+    RunToSum rows_[kCapacity];
+    int32_t count_ = 0;
+    int32_t rowCount_ = 0;
+};
+
+// Whether every weight of the column has the same bits (unit weights), so
+// that no stretch needs its weights compared. The column is swept once the
+// stretches whose weights were compared add up to its length: a column of
+// few passes never pays for the sweep, one of many pays for it once.
+class ColumnWeights {
+public:
+    ColumnWeights(const double* w, int32_t m) : w_(w), m_(m) {}
+    bool allEqual() const { return allEqual_; }
+    void compared(int32_t rows) {
+        if (swept_) return;
+        compared_ += rows;
+        if (compared_ < m_) return;
+        swept_ = true;
+        allEqual_ = sameWeights(w_, 0, m_ - 1);
+    }
+
+private:
+    const double* w_;
+    int64_t m_;
+    int64_t compared_ = 0;
+    bool swept_ = false;
+    bool allEqual_ = false;
+};
+
+// Sums run `run` stretch by stretch: the listed runs it holds, and the rows
+// between and around them, which hold one value each. A run that begins
+// where its first listed run begins takes that run's weight total, the
+// same chain of additions over the same rows.
+void sumByStretches(PendingRuns::Run& run, const double* v, const double* w, const ReplacedRuns& replaced,
+                    ColumnWeights& weights) {
+    const bool allEqual = weights.allEqual();
+    RunTotals totals;
+    bool equalWeights = true;
+    const int32_t s = run.first;
+    int32_t row = s;  // the first row not yet added
+    auto addStretch = [&](int32_t first, int32_t last, bool knownEqual) {
+        if (!knownEqual && last - first + 1 >= kKnownStretchLength) weights.compared(last - first + 1);
+        const bool equal = addEqualRows(totals, v[first], w, first, last, knownEqual);
+        equalWeights = equalWeights && equal && sameBits(w[first], w[s]);
+    };
+    int32_t r = run.from;
+    if (replaced[r].first == s) {
+        totals.weight = replaced[r].weight;
+        const bool equal =
+            addEqualProducts(totals, v[s], w, s, replaced[r].last, replaced[r].equalWeights || allEqual);
+        equalWeights = equal;
+        row = replaced[r].last + 1;
+        ++r;
+    }
+    for (; r < run.to; ++r) {
+        if (row < replaced[r].first) addStretch(row, replaced[r].first - 1, allEqual);
+        addStretch(replaced[r].first, replaced[r].last, replaced[r].equalWeights || allEqual);
+        row = replaced[r].last + 1;
+    }
+    if (row <= run.last) addStretch(row, run.last, allEqual);
+    run.weight = totals.weight;
+    run.weighted = totals.weighted;
+    run.equalWeights = equalWeights;
+}
+
+// Whether every listed run from ... to - 1 has weights known to be equal.
+bool listedWeightsEqual(const ReplacedRuns& replaced, int32_t from, int32_t to) {
+    for (int32_t r = from; r < to; ++r)
+        if (!replaced[r].equalWeights) return false;
+    return true;
+}
+
 // One pass over the runs that hold a run the last pass replaced; the list
 // is rewritten with the runs this pass replaces.
 //
 // A listed run holds its current value in its first and last rows only;
-// its interior is written when it leaves the list. Each run of this pass
-// is a chain of stretches that each hold one value: the listed runs, and
-// between and around them rows the last pass left alone, which lie inside
-// one run that it found with equal ends. So a run is widened over listed
-// runs in one step each and summed stretch by stretch, and never looks
-// inside a listed run.
-void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& replaced) {
+// its interior is written when it leaves the list, or when a run that holds
+// it is summed row by row. Each run of this pass is a chain of stretches
+// that each hold one value: the listed runs, and between and around them
+// rows the last pass left alone, which lie inside one run that it found
+// with equal ends. So a run is widened over listed runs in one step each.
+void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& replaced,
+                         PendingRuns& pending, ColumnWeights& weights, RevisitSums sums) {
     const int32_t count = replaced.count();
     int32_t kept = 0;
     int32_t done = -1;  // the last row of this pass's latest run
@@ -138,39 +269,30 @@ void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& re
             k = next;
             continue;
         }
-        RunTotals totals;
-        bool equalWeights = true;
-        int32_t row = s;  // the first row not yet added
-        auto addStretch = [&](int32_t first, int32_t last, bool knownEqual) {
-            const bool equal = addEqualRows(totals, v[first], w, first, last, knownEqual);
-            equalWeights = equalWeights && equal && sameBits(w[first], w[s]);
-        };
-        for (int32_t r = k; r < next; ++r) {
-            if (row < replaced[r].first) addStretch(row, replaced[r].first - 1, false);
-            addStretch(replaced[r].first, replaced[r].last, replaced[r].equalWeights);
-            row = replaced[r].last + 1;
-        }
-        if (row <= e) addStretch(row, e, false);
-        if (std::isnan(totals.weight) || std::isnan(totals.weighted)) {
-            fillInteriors(v, replaced, k, next);
-            totals = plainTotalsHoldingNaN(v, w, s, e);
-        }
-        const double mean = runMean(totals);
-        if (mean == mean) {
-            v[s] = mean;
-            v[e] = mean;
-            replaced.set(kept++, {s, e, equalWeights, false});
+        // Stretch by stretch when every listed run it holds is known to have
+        // equal weights, so that long stretches are added in closed form;
+        // else row by row, together with other runs of the pass.
+        PendingRuns::Run run{s, e, k, next, 0.0, 0.0, false, -1};
+        const bool byStretches = sums == RevisitSums::byStretches ||
+                                 (sums == RevisitSums::chosen &&
+                                  (weights.allEqual() || listedWeightsEqual(replaced, k, next)));
+        if (byStretches) {
+            sumByStretches(run, v, w, replaced, weights);
+            pending.addSummed(run);
         } else {
-            std::fill(v + s, v + e + 1, mean);
+            fillInteriors(v, replaced, k, next);
+            pending.addToSumByRows(run);
         }
+        if (pending.full()) pending.finish(v, w, replaced, kept);
         k = next;
     }
+    pending.finish(v, w, replaced, kept);
     replaced.truncate(kept);
 }
 
 }  // namespace
 
-void fitColumn(double* v, const double* w, int32_t m) {
+void fitColumn(double* v, const double* w, int32_t m, RevisitSums sums) {
     // Passes over the whole column while they replace runs densely: first
     // dense passes, without a branch per run, while they pay; then plain
     // passes (a list too long to keep, or one listed run for fewer than
@@ -187,14 +309,16 @@ void fitColumn(double* v, const double* w, int32_t m) {
         return;
     }
     ReplacedRuns replaced;
-    scanWholeColumn(v, w, m, &replaced);
-    bool revisiting = false;
-    while (!replaced.empty()) {
-        revisiting = revisiting || (!replaced.overflowed() &&
-                                    int64_t{replaced.count()} * kRowsPerListedRun <= m);
-        if (revisiting)
-            revisitReplacedRuns(v, w, m, replaced);
-        else
-            scanWholeColumn(v, w, m, &replaced);
-    }
+    auto fewListed = [&] {
+        return !replaced.overflowed() && int64_t{replaced.count()} * kRowsPerListedRun <= m;
+    };
+    do {
+        scanWholeColumn(v, w, m, &replaced);
+    } while (!replaced.empty() && !fewListed());
+    if (replaced.empty()) return;
+    PendingRuns pending;
+    ColumnWeights weights(w, m);
+    do {
+        revisitReplacedRuns(v, w, m, replaced, pending, weights, sums);
+    } while (!replaced.empty());
 }

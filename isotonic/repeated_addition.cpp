@@ -2,8 +2,11 @@
 
 #include "repeated_addition.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "double_bits.h"
 
 // While the total stays inside one binade of ulp u, every step rounds the
 // exact sum to a multiple of u, so it adds the increment rounded to a
@@ -22,27 +25,14 @@
 // Where the total and the increment are both below 2^-1021 in magnitude,
 // every sum that stays below it is exact (its ulp is the smallest
 // subnormal), so steps there are taken in closed form too, across zero.
+//
+// And where the total and the increment lie on one grid 2^g with every
+// running total below 2^(53+g), no step rounds at all: the k steps are one
+// exact product and one exact sum, taken before anything else.
 
 namespace {
 
-constexpr int64_t kHidden = int64_t{1} << 52;        // the implicit bit of a normal significand
-constexpr int64_t kSignificandEnd = int64_t{1} << 53;  // one past the largest significand
-constexpr uint64_t kSign = uint64_t{1} << 63;
-constexpr uint64_t kFraction = (uint64_t{1} << 52) - 1;
-
-uint64_t bitsOf(double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-double fromBits(uint64_t bits) {
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-int exponentField(uint64_t bits) { return static_cast<int>((bits >> 52) & 0x7ff); }
+using namespace double_bits;
 
 // Whether the magnitude lies below 2^-1021: subnormal, zero or the lowest
 // normal binade, all of ulp 2^-1074.
@@ -85,38 +75,28 @@ int64_t tinySteps(double& total, double increment, int64_t k) {
     return j;
 }
 
-// Whether `value` is a finite normal double whose significand lies strictly
-// inside its binade's interior [2^52 + 1, 2^53 - 1]; gives the significand.
-bool interiorSignificand(uint64_t bits, int64_t& significand) {
-    const int exponent = exponentField(bits);
-    if (exponent == 0 || exponent == 0x7ff) return false;
-    significand = static_cast<int64_t>(bits & kFraction) + kHidden;
-    return significand != kHidden;
-}
-
 // From `total` inside a binade: two plain steps settle the increment D,
-// then as many closed-form steps as keep the significand inside the binade.
-// Returns the steps taken, or 0 when the two plain steps do not both stay
-// in the binade of `total` (then nothing is changed).
+// then as many closed-form steps as keep the significand inside the binade,
+// then the plain step out of it. The plain steps are kept whatever comes of
+// them, so that no sum is taken twice. Returns the steps taken, or 0 when
+// `total` does not lie inside a binade (then nothing is changed).
 int64_t binadeSteps(double& total, double increment, int64_t k) {
-    if (k < 3) return 0;
     const uint64_t bits = bitsOf(total);
     int64_t start;
     if (!interiorSignificand(bits, start)) return 0;
-    const double first = total + increment;
-    const double second = first + increment;
-    const uint64_t firstBits = bitsOf(first), secondBits = bitsOf(second);
     const uint64_t binade = bits & ~kFraction;  // sign and exponent
     int64_t settled, next;
-    if ((firstBits & ~kFraction) != binade || (secondBits & ~kFraction) != binade ||
-        !interiorSignificand(firstBits, settled) || !interiorSignificand(secondBits, next))
-        return 0;
+    const double first = total + increment;
+    total = first;
+    const uint64_t firstBits = bitsOf(first);
+    if (k == 1 || (firstBits & ~kFraction) != binade || !interiorSignificand(firstBits, settled)) return 1;
+    const double second = first + increment;
+    total = second;
+    const uint64_t secondBits = bitsOf(second);
+    if (k == 2 || (secondBits & ~kFraction) != binade || !interiorSignificand(secondBits, next)) return 2;
     const int64_t step = next - settled;  // in units of the binade's ulp, on the magnitude
-    if (step == 0) {
-        // The second step changed nothing, so no later step does.
-        total = second;
-        return k;
-    }
+    // When the second step changed nothing, no later step does.
+    if (step == 0) return k;
     int64_t j;
     if (step > 0) j = (kSignificandEnd - 1 - next) / step;
     else
@@ -124,12 +104,79 @@ int64_t binadeSteps(double& total, double increment, int64_t k) {
     if (j > k - 2) j = k - 2;
     const int64_t significand = next + j * step;
     total = fromBits(binade | static_cast<uint64_t>(significand - kHidden));
-    return 2 + j;
+    if (2 + j == k) return k;
+    total = total + increment;  // out of the binade's interior
+    return 3 + j;
+}
+
+// A finite double as significand * 2^exponent, the significand a whole
+// number below 2^53 (its implicit bit included).
+struct Dyadic {
+    uint64_t significand;
+    int exponent;
+};
+
+Dyadic dyadicOf(uint64_t bits) {
+    const int field = exponentField(bits);
+    return {(bits & kFraction) | (field == 0 ? 0 : uint64_t{kHidden}), (field == 0 ? 1 : field) - 1075};
+}
+
+// The number of zero bits below the lowest set bit of a nonzero integer.
+int trailingZeros(uint64_t x) {
+#if defined(__GNUC__)
+    return __builtin_ctzll(x);
+#else
+    int zeros = 0;
+    for (; (x & 1) == 0; x >>= 1) ++zeros;
+    return zeros;
+#endif
+}
+
+// The magnitude of a finite double as a whole number of steps of 2^grid,
+// if it is one below 2^53 (`grid` at most the exponent of its lowest set
+// bit, so that the number is whole).
+bool stepsOfGrid(const Dyadic& x, int grid, uint64_t& steps) {
+    const int shift = x.exponent - grid;
+    if (x.significand == 0) {
+        steps = 0;
+        return true;
+    }
+    if (shift <= 0) {
+        steps = x.significand >> -shift;  // the bits shifted out are zeros
+        return true;
+    }
+    if (shift > 52 || (x.significand >> (53 - shift)) != 0) return false;
+    steps = x.significand << shift;
+    return true;
+}
+
+// Where the total and the increment lie on one grid of 2^g and every
+// running total stays below 2^53 steps of it, no step rounds: the k steps
+// are one exact product and one exact sum (counting by unit weights, or
+// adding values on a grid of quarters). Returns whether it took them.
+bool exactSteps(double& total, double increment, int64_t k) {
+    const uint64_t totalBits = bitsOf(total), incrementBits = bitsOf(increment);
+    if (exponentField(totalBits) == 0x7ff || exponentField(incrementBits) == 0x7ff) return false;
+    if ((incrementBits & ~kSign) == 0) return false;  // adding a zero: left to the plain steps
+    const Dyadic t = dyadicOf(totalBits), d = dyadicOf(incrementBits);
+    int grid = d.exponent + trailingZeros(d.significand);
+    if (t.significand != 0) grid = std::min(grid, t.exponent + trailingZeros(t.significand));
+    // Totals below 2^(53+g) are finite only for such grids.
+    if (grid > 970) return false;
+    uint64_t start, step;
+    if (!stepsOfGrid(t, grid, start) || !stepsOfGrid(d, grid, step)) return false;
+    // Every running total lies between the first and the last in magnitude.
+    // (step * k + start < 2^53, asked without forming a product that could
+    // overflow: step >= 1 and start < 2^53.)
+    if (static_cast<uint64_t>(k) > (uint64_t{kSignificandEnd} - 1 - start) / step) return false;
+    total = total + static_cast<double>(k) * increment;
+    return true;
 }
 
 }  // namespace
 
 double addRepeatedly(double total, double increment, int64_t k) {
+    if (k > 0 && exactSteps(total, increment, k)) return total;
     while (k > 0) {
         // A NaN total is the first operand of every later sum and stays.
         if (std::isnan(total)) return total;

@@ -10,22 +10,26 @@
 namespace {
 
 // Adds rows first ... last, which all hold `value` and whose weights all
-// have the bits of w[first], in closed form.
+// have the bits of w[first], in closed form; to the weight total too when
+// `withWeight`.
+template <bool withWeight>
 void addInClosedForm(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
     const double product = w[first] * value;
-    totals.weight = addRepeatedly(totals.weight, w[first], last - first + 1);
+    if (withWeight) totals.weight = addRepeatedly(totals.weight, w[first], last - first + 1);
     totals.weighted = addRepeatedly(totals.weighted, product, last - first + 1);
 }
 
-// Adds rows first ... last, which all hold `value`, one by one; returns
-// whether all their weights have the bits of w[first].
+// Adds rows first ... last, which all hold `value`, one by one (to the
+// weight total too when `withWeight`); returns whether all their weights
+// have the bits of w[first].
+template <bool withWeight>
 bool addEachRowOf(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
     double weight = totals.weight, weighted = totals.weighted;
     uint64_t common;
     std::memcpy(&common, w + first, sizeof common);
     uint64_t differ = 0;
     for (int32_t i = first; i <= last; ++i) {
-        weight = weight + w[i];
+        if (withWeight) weight = weight + w[i];
         const double product = w[i] * value;
         weighted = weighted + product;
         uint64_t bits;
@@ -35,6 +39,19 @@ bool addEachRowOf(RunTotals& totals, double value, const double* w, int32_t firs
     totals.weight = weight;
     totals.weighted = weighted;
     return differ == 0;
+}
+
+// addEqualRows, and with `withWeight` false addEqualProducts.
+template <bool withWeight>
+bool addEqualRowsTo(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
+                    bool knownEqual) {
+    if (last - first + 1 < kKnownStretchLength) return addEachRowOf<withWeight>(totals, value, w, first, last);
+    if (!knownEqual && !sameWeights(w, first, last)) {
+        addEachRowOf<withWeight>(totals, value, w, first, last);
+        return false;
+    }
+    addInClosedForm<withWeight>(totals, value, w, first, last);
+    return true;
 }
 
 }  // namespace
@@ -58,7 +75,7 @@ void addRows(RunTotals& totals, const double* v, const double* w, int32_t first,
         int32_t end = i + 1;
         while (end <= last && sameBits(v[end], v[i])) ++end;
         if (end - i >= kFoundStretchLength && sameWeights(w, i, end - 1)) {
-            addInClosedForm(totals, v[i], w, i, end - 1);
+            addInClosedForm<true>(totals, v[i], w, i, end - 1);
         } else {
             addEachRow(totals, v, w, i, end - 1);
         }
@@ -68,13 +85,12 @@ void addRows(RunTotals& totals, const double* v, const double* w, int32_t first,
 
 bool addEqualRows(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
                   bool knownEqual) {
-    if (last - first + 1 < kKnownStretchLength) return addEachRowOf(totals, value, w, first, last);
-    if (!knownEqual && !sameWeights(w, first, last)) {
-        addEachRowOf(totals, value, w, first, last);
-        return false;
-    }
-    addInClosedForm(totals, value, w, first, last);
-    return true;
+    return addEqualRowsTo<true>(totals, value, w, first, last, knownEqual);
+}
+
+bool addEqualProducts(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
+                      bool knownEqual) {
+    return addEqualRowsTo<false>(totals, value, w, first, last, knownEqual);
 }
 
 // Whether weights first ... last all have the same bits (one sweep without an

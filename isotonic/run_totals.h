@@ -81,6 +81,13 @@ inline void addShortOrLongRows(RunTotals& totals, const double* v, const double*
 bool addEqualRows(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
                   bool knownEqual);
 
+// Adds rows first ... last, which all hold `value`, to the weighted total
+// alone, as addEqualRows adds them: the caller holds their weight total,
+// summed from +0 over the same rows. Returns whether all their weights have
+// the bits of w[first]; `knownEqual` says that they do.
+bool addEqualProducts(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
+                      bool knownEqual);
+
 // Whether weights first ... last all have the same bits.
 bool sameWeights(const double* w, int32_t first, int32_t last);
 

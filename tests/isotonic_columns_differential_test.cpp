@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "buffer_view.h"
+#include "fit_column.h"
 #include "isotonic_columns.h"
 #include "reference_cores.h"
 #include "support.h"
@@ -447,6 +448,110 @@ TEST(IsotonicColumnsDifferential, NaNPayloadsOfWeightsReachTheMeanAsInThePlainFo
         twoKinds[m / 2] = payloadB;
         Matrix matrix = makeMatrix(random, m, {reversed, reversed, reversed}, {equal, twoKinds, twoKinds});
         expectSameFit(matrix);
+    }
+}
+
+// Columns whose later passes revisit replaced runs, fitted with each way of
+// summing a revisited run forced, against the straightforward fit.
+void expectSameColumnFit(const std::vector<double>& y, const std::vector<double>& w) {
+    const int32_t m = static_cast<int32_t>(y.size());
+    std::vector<double> plain = y;
+    reference::fitColumn(plain.data(), w.data(), m);
+    const struct {
+        RevisitSums sums;
+        const char* name;
+    } ways[] = {{RevisitSums::chosen, "as chosen"},
+                {RevisitSums::byStretches, "by stretches"},
+                {RevisitSums::byRows, "by rows"}};
+    for (const auto& way : ways) {
+        std::vector<double> fast = y;
+        fitColumn(fast.data(), w.data(), m, way.sums);
+        for (int32_t i = 0; i < m; ++i) {
+            if (bitsOf(fast[i]) != bitsOf(plain[i])) {
+                ADD_FAILURE() << "summed " << way.name << ": row " << i << " is " << fast[i]
+                              << ", the plain form gives " << plain[i];
+                return;
+            }
+        }
+    }
+}
+
+std::vector<double> randomWalk(Random& random, int32_t m, double grid) {
+    double level = 0.0;
+    return generate(m, [&](int32_t) {
+        level += normal(random);
+        return grid > 0 ? std::round(level / grid) * grid : level;
+    });
+}
+
+TEST(IsotonicColumnsDifferential, RevisitedRunsSummedEitherWay) {
+    Random random(17);
+    const struct {
+        const char* name;
+        double grid;  // values rounded to multiples of it (0: not rounded)
+        int weights;  // 0 unit, 1 uniform on (0, 1), 2 zero and negative among positive
+    } families[] = {
+        {"random walk, unit weights", 0, 0},
+        {"random walk, random weights", 0, 1},
+        {"random walk on a grid of 0.25, unit weights", 0.25, 0},
+        {"random walk on a grid of 0.25, random weights", 0.25, 1},
+        {"random walk, zero and negative weights", 0, 2},
+    };
+    for (const auto& family : families) {
+        for (int32_t m : {64, 65, 1000, 30000}) {
+            SCOPED_TRACE(std::string(family.name) + ", m = " + std::to_string(m));
+            const std::vector<double> y = randomWalk(random, m, family.grid);
+            const std::vector<double> w = generate(m, [&](int32_t) {
+                if (family.weights == 0) return 1.0;
+                if (family.weights == 1) return uniform(random, 0, 1);
+                const int32_t kind = below(random, 10);
+                return kind == 0 ? 0.0 : kind == 1 ? -uniform(random, 0, 1) : uniform(random, 0, 2);
+            });
+            expectSameColumnFit(y, w);
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// A NaN, an infinity or a signed zero at every row, in the values or in the
+// weights, of a random walk long enough for its passes to revisit.
+TEST(IsotonicColumnsDifferential, SpecialValuesInEveryPositionOfRevisitedColumns) {
+    const double specials[] = {kNaN, -kNaN, kInf, -kInf, 0.0, -0.0};
+    Random random(18);
+    const int32_t m = 150;
+    for (double special : specials) {
+        for (bool inWeights : {false, true}) {
+            const std::vector<double> walk = randomWalk(random, m, 0);
+            const std::vector<double> weights = generate(m, [&](int32_t) { return uniform(random, 0, 1); });
+            for (int32_t row = 0; row < m; ++row) {
+                SCOPED_TRACE(std::to_string(special) + " in row " + std::to_string(row) + " of the " +
+                             (inWeights ? "weights" : "values"));
+                std::vector<double> y = walk, w = inWeights ? weights : std::vector<double>(m, 1.0);
+                (inWeights ? w : y)[row] = special;
+                expectSameColumnFit(y, w);
+                if (HasFailure()) return;
+            }
+        }
+    }
+}
+
+// Columns whose first whole-column pass replaces one run fewer than the
+// list holds, as many, and one more: units of 80 rows, each a ramp whose
+// last row dips, so that each pass replaces one run in every unit still
+// pooling, and deeper dips pool for more passes.
+TEST(IsotonicColumnsDifferential, ReplacedRunsAroundTheListCapacity) {
+    constexpr int32_t kUnit = 80, kListCapacity = 4096;
+    for (int32_t units : {kListCapacity - 1, kListCapacity, kListCapacity + 1}) {
+        SCOPED_TRACE(std::to_string(units) + " units");
+        std::vector<double> y, w;
+        for (int32_t u = 0; u < units; ++u) {
+            for (int32_t i = 0; i < kUnit; ++i) {
+                const double dip = 0.01 * (1 + u % 7);
+                y.push_back(1000.0 * u + (i + 1 < kUnit ? 0.01 * i : 0.01 * (kUnit - 2) - dip));
+                w.push_back(u % 2 == 0 ? 1.0 : 0.5 + 0.001 * i);
+            }
+        }
+        expectSameColumnFit(y, w);
     }
 }
 

@@ -181,6 +181,8 @@ TEST(AddRepeatedly, MatchesTheLoopOverMillionsOfSteps) {
     for (double increment : {1.0, 0.1, 1.0 / 3, -7.25, 1e-300, 3e-320})
         expectSameAsLoop(0.0, increment, 1000000);
     expectSameAsLoop(1e15, 0.7, 1000000);
+    // Exact steps whose product alone would overflow, though no total does.
+    expectSameAsLoop(-std::ldexp(1.0, 1023), std::ldexp(1.0, 1010), 16384);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "run_totals.h"
 
+#include "binade_sums.h"
+#include "interleaved_sums.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -80,6 +83,12 @@ TEST(RunTotals, AddEqualRowsMatchesTheRowByRowSumsAndTellsWhetherTheWeightsAreEq
                 EXPECT_TRUE(addEqualRows(known, value, w.data(), 0, length - 1, true));
                 expectSameTotals(known, totals);
             }
+            // The weighted total alone, beside a weight total already known.
+            for (bool knownEqual : {false, equal}) {
+                RunTotals products{totals.weight, start.weighted};
+                EXPECT_EQ(addEqualProducts(products, value, w.data(), 0, length - 1, knownEqual), equal);
+                expectSameTotals(products, totals);
+            }
         }
     }
 }
@@ -105,6 +114,39 @@ TEST(RunTotals, NaNTotalsAreSummedAgainHoldingTheFirstNaN) {
     // Totals that are numbers are left as they are.
     const RunTotals numbers{4.0, 2.5};
     expectSameTotals(withPlainNaN(numbers, v.data(), w.data(), 0, 3), numbers);
+}
+
+// Runs summed several at a time, from fewer runs than lanes to many, of
+// lengths from two rows up, some adjacent, some apart, some long enough to
+// outlast the others many times over.
+TEST(RunTotals, InterleavedSumsMatchTheRowByRowSums) {
+    std::mt19937_64 random(23);
+    const int32_t m = 20000;
+    const std::vector<double> v = stretchesOf(random, m, false);
+    for (int trial = 0; trial < 30; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        std::vector<double> w = stretchesOf(random, m, true);
+        if (trial % 3 == 0) w.assign(m, 1.0);
+        std::vector<RunToSum> runs;
+        for (int32_t row = 0, count = trial; static_cast<int32_t>(runs.size()) < count;) {
+            const int32_t length = 2 + static_cast<int32_t>(random() % (random() % 8 == 0 ? 2000 : 40));
+            if (row + length > m) break;
+            runs.push_back({row, row + length - 1, 0.0, 0.0, false});
+            row += length + static_cast<int32_t>(random() % 3);
+        }
+        if (trial % 5 == 0 && !runs.empty()) w[runs.back().last] = -0.0;
+        for (LastRunSums lastRuns : {LastRunSums::rowByRow, LastRunSums::inBinades}) {
+            if (lastRuns == LastRunSums::inBinades && !binadeSumsRun()) continue;
+            SCOPED_TRACE(lastRuns == LastRunSums::inBinades ? "last runs in binades" : "last runs row by row");
+            std::vector<RunToSum> summed = runs;
+            sumRunsInterleaved(v.data(), w.data(), summed.data(), static_cast<int32_t>(summed.size()), lastRuns);
+            for (const RunToSum& run : summed) {
+                SCOPED_TRACE("rows " + std::to_string(run.first) + " to " + std::to_string(run.last));
+                expectSameTotals({run.weight, run.weighted}, addInTurn({}, v, w, run.first, run.last));
+                EXPECT_EQ(run.equalWeights, sameWeights(w.data(), run.first, run.last));
+            }
+        }
+    }
 }
 
 }  // namespace

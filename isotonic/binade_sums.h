@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+#include "run_totals.h"
+
+// Whether addRowsInBinades runs on this processor (AVX2, a GNU-compatible
+// compiler, not Windows).
+bool binadeSumsRun();
+
+// Adds rows first ... last of v and w to the totals in row order with the
+// results of addEachRow, both totals being numbers before and after (the
+// caller sums NaN totals again). While a total stays inside one binade of
+// ulp u, each addition rounds the exact sum to a multiple of u and so adds
+// its increment rounded to a whole number of ulps; unless that rounding is
+// a tie, it does not depend on the total. So a block of rows whose
+// increments are no ties and whose totals provably stay inside their
+// binades adds exact integers, whose sum takes no chain of dependent
+// additions: the blocks run at the processor's throughput. Blocks that
+// cross a binade, meet a tie, or hold a number that is not finite are
+// added one row at a time. Only where binadeSumsRun() says so.
+void addRowsInBinades(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last);

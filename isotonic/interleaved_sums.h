@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+#include "run_totals.h"
+
+// A run whose totals are summed row by row, from +0, in row order. (Plain
+// fields, so that arrays of them are made without being written.)
+struct RunToSum {
+    int32_t first;
+    int32_t last;
+    double weight;      // out: the two running totals through row `last`
+    double weighted;
+    bool equalWeights;  // out: whether all its weights have the bits of w[first]
+};
+
+// Sums runs[0 ... count-1] over v and w, several runs at a time: one run's
+// two totals are chains of dependent additions, and walking runs one after
+// another leaves the processor waiting on every addition. Here up to
+// kInterleavedRuns runs are in flight, one row of each per step, each run
+// still one running total in row order with its products rounded before
+// they are added; a run that ends hands its place to the next in the list.
+// The totals are those addEachRow gives (NaN totals excepted: see
+// plainTotalsHoldingNaN).
+//
+// Once too few runs are left to fill the lanes, each is summed alone: a
+// long one in binades (addRowsInBinades) where the processor runs that,
+// others row by row; `lastRuns` forces one way for all (the tests run
+// each).
+enum class LastRunSums { detected, rowByRow, inBinades };
+inline constexpr int32_t kInterleavedRuns = 4;
+void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count,
+                        LastRunSums lastRuns = LastRunSums::detected);

@@ -1,0 +1,109 @@
+// Rows added in blocks of whole ulps against the plain row-by-row sums, bit
+// for bit: totals that start inside a binade, at its ends and across zero,
+// increments that are ties, tiny, huge or not numbers.
+#include "binade_sums.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+using Random = std::mt19937_64;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Compares with the row-by-row sums; NaN totals only as NaN (the fit sums
+// them again).
+void expectSameAsEachRow(const RunTotals& start, const std::vector<double>& v, const std::vector<double>& w) {
+    const int32_t last = static_cast<int32_t>(v.size()) - 1;
+    RunTotals plain = start, blocks = start;
+    addEachRow(plain, v.data(), w.data(), 0, last);
+    addRowsInBinades(blocks, v.data(), w.data(), 0, last);
+    for (const auto& [expected, actual] : {std::pair{plain.weight, blocks.weight}, {plain.weighted, blocks.weighted}}) {
+        if (std::isnan(expected)) EXPECT_TRUE(std::isnan(actual));
+        else
+            EXPECT_EQ(bitsOf(actual), bitsOf(expected)) << "expected " << expected << ", got " << actual;
+    }
+}
+
+double uniform(Random& random, double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(random);
+}
+
+std::vector<double> generate(int32_t m, const std::function<double(int32_t)>& value) {
+    std::vector<double> column(m);
+    for (int32_t i = 0; i < m; ++i) column[i] = value(i);
+    return column;
+}
+
+TEST(BinadeSums, MatchTheRowByRowSums) {
+    if (!binadeSumsRun()) GTEST_SKIP() << "the processor has no AVX2";
+    Random random(31);
+    const double big = std::ldexp(1.0, 53);
+    const struct {
+        const char* name;
+        RunTotals start;
+        std::function<double(int32_t)> value, weight;
+    } cases[] = {
+        {"random walk values, weights on (0, 1)", {0.0, 0.0},
+         [&, level = 0.0](int32_t) mutable { return level += uniform(random, -1, 1); },
+         [&](int32_t) { return uniform(random, 0, 1); }},
+        {"values of both signs around zero", {3.0, -0.5},
+         [&](int32_t) { return uniform(random, -1, 1); }, [&](int32_t) { return uniform(random, 0, 2); }},
+        {"negative values, negative totals", {-7.0, -1e6},
+         [&](int32_t) { return -uniform(random, 1, 3); }, [&](int32_t) { return uniform(random, 0.5, 1); }},
+        {"zero, negative and signed-zero weights", {1.0, 2.0}, [&](int32_t) { return uniform(random, -2, 2); },
+         [&](int32_t i) { return i % 5 == 0 ? 0.0 : i % 7 == 0 ? -0.0 : i % 3 == 0 ? -0.25 : 1.0; }},
+        // Totals whose ulp is 2 and increments of 1: every step is a tie.
+        {"ties of half an ulp", {big + 2, big + 6}, [](int32_t) { return 1.0; }, [](int32_t) { return 1.0; }},
+        {"ties now and then on a grid", {big + 2, big},
+         [&](int32_t) { return std::floor(uniform(random, 0, 8)) * 0.25; },
+         [&](int32_t) { return std::floor(uniform(random, 1, 5)); }},
+        {"totals just below a power of two", {1024 - 1e-9, 2048 - 1e-6},
+         [&](int32_t) { return uniform(random, 0, 1e-3); }, [&](int32_t) { return uniform(random, 0, 1e-9); }},
+        {"totals falling onto a power of two", {1024 + 1e-9, -(512 + 1e-7)},
+         [&](int32_t) { return uniform(random, 0, 1e-9); }, [&](int32_t) { return -uniform(random, 0, 1e-11); }},
+        {"tiny totals and subnormal products", {1e-300, 1e-290},
+         [&](int32_t) { return uniform(random, -1, 1) * 1e-20; }, [&](int32_t) { return uniform(random, 0, 1) * 1e-300; }},
+        {"huge totals and increments", {1e307, -1e307},
+         [&](int32_t) { return uniform(random, -1, 1) * 1e300; }, [&](int32_t) { return uniform(random, 0, 1) * 1e7; }},
+        {"increments far below half an ulp", {1e20, 1e25},
+         [&](int32_t) { return uniform(random, 0, 1); }, [&](int32_t) { return uniform(random, 0, 1e3); }},
+    };
+    for (const auto& c : cases) {
+        for (int32_t m : {1, 63, 64, 65, 200, 5000}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(m) + " rows");
+            expectSameAsEachRow(c.start, generate(m, c.value), generate(m, c.weight));
+        }
+    }
+}
+
+// A NaN or an infinity in any row of a few blocks, in the values or the weights.
+TEST(BinadeSums, NumbersThatAreNotFiniteInEveryRow) {
+    if (!binadeSumsRun()) GTEST_SKIP() << "the processor has no AVX2";
+    Random random(32);
+    const int32_t m = 200;
+    for (double special : {kNaN, kInf, -kInf}) {
+        for (bool inWeights : {false, true}) {
+            for (int32_t row = 0; row < m; ++row) {
+                SCOPED_TRACE(std::to_string(special) + " in row " + std::to_string(row));
+                std::vector<double> v = generate(m, [&](int32_t) { return uniform(random, 1, 2); });
+                std::vector<double> w = generate(m, [&](int32_t) { return uniform(random, 0, 1); });
+                (inWeights ? w : v)[row] = special;
+                expectSameAsEachRow({100.5, 150.25}, v, w);
+                if (HasFailure()) return;
+            }
+        }
+    }
+}
+
+}  // namespace
