@@ -430,17 +430,21 @@ int64_t runsOfTwoRowsOrMore(const double* v, int32_t m) {
     return count + counts[0] + counts[1];
 }
 
-// How many runs of two rows or more `probedRows` rows of v[0 ... m-1]
-// hold, taken as eight stretches spread evenly from the first rows to the
-// last. Where runs are sparse at the top and dense further down (labels
-// whose chance of a 1 grows along the column), the first rows alone would
-// say that no dense pass pays.
+// How many runs of two rows or more begin in `probedRows` rows of
+// v[0 ... m-1], taken as eight stretches spread evenly from the first rows
+// to the last. Where runs are sparse at the top and dense further down
+// (labels whose chance of a 1 grows along the column), the first rows alone
+// would say that no dense pass pays. A stretch that begins inside a run does
+// not count that run: in a column that is one long run, every stretch would.
 int64_t runsInProbes(const double* v, int32_t m, int32_t probedRows) {
     constexpr int32_t kStretches = 8;
     const int32_t length = probedRows / kStretches;
-    int64_t runs = 0;
-    for (int32_t k = 0; k < kStretches; ++k)
-        runs += runsOfTwoRowsOrMore(v + int64_t{m - length} * k / (kStretches - 1), length);
+    int64_t runs = runsOfTwoRowsOrMore(v, length);
+    for (int32_t k = 1; k < kStretches; ++k) {
+        // From two rows above the stretch, less a run that begins there.
+        const double* above = v + int64_t{m - length} * k / (kStretches - 1) - 2;
+        runs += runsOfTwoRowsOrMore(above, length + 2) - (above[0] >= above[1] ? 1 : 0);
+    }
     return runs;
 }
 
