@@ -7,6 +7,7 @@
 
 #include "dense_pass.h"
 #include "interleaved_sums.h"
+#include "replaced_runs.h"
 #include "run_totals.h"
 
 // The passes are those of the plain form, but once they replace few runs,
@@ -25,48 +26,6 @@
 // whose mean comes out NaN turns into such rows and is not revisited.
 
 namespace {
-
-// A run that one pass replaced by a mean other than NaN.
-struct ReplacedRun {
-    int32_t first;
-    int32_t last;
-    double weight;      // its weight total, summed from +0 in row order
-    bool equalWeights;  // all its weights have the bits of w[first] (false: not known)
-    bool filled;        // its interior holds its value already (a whole-column pass wrote it)
-};
-
-// The runs one pass replaced, in row order, held on the stack. When a pass
-// replaces more runs than fit, the list only records that it overflowed,
-// and the next pass scans the whole column.
-class ReplacedRuns {
-public:
-    static constexpr int32_t kCapacity = 4096;
-
-    void clear() {
-        count_ = 0;
-        overflowed_ = false;
-    }
-    void add(const ReplacedRun& run) {
-        if (count_ == kCapacity) {
-            overflowed_ = true;
-            return;
-        }
-        runs_[count_++] = run;
-    }
-    bool overflowed() const { return overflowed_; }
-    bool empty() const { return count_ == 0 && !overflowed_; }
-    int32_t count() const { return count_; }
-    const ReplacedRun& operator[](int32_t k) const { return runs_[k]; }
-    // The list is rewritten in place while it is read: a pass writes at most
-    // one run for the runs it has read, at an index it has read already.
-    void set(int32_t k, const ReplacedRun& run) { runs_[k] = run; }
-    void truncate(int32_t count) { count_ = count; }
-
-private:
-    ReplacedRun runs_[kCapacity];
-    int32_t count_ = 0;
-    bool overflowed_ = false;
-};
 
 // The last row of the run that continues down from row e.
 int32_t runEnd(const double* v, int32_t m, int32_t e) {
