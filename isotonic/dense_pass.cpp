@@ -477,7 +477,14 @@ int64_t replaceRunsDensely(double* v, const double* w, int32_t m, DensePassPath 
 }
 
 bool replaceRunsWhileDense(double* v, const double* w, int32_t m) {
-    constexpr int64_t kRowsPerDenseRun = 64;
+    // Below about half a million rows the column and its weights stay in
+    // the cache, and the revisit passes take over sooner: measured on
+    // calibration labels, trend plus noise and noise of 10^3 ... 10^5 rows,
+    // leaving at one run for every 32 rows takes about 0.9 of the time of
+    // one for every 64. At 10^6 rows, where two dense passes share one
+    // stream of the column from memory, one for every 64 rows is the faster
+    // (leaving at 32 takes up to 1.2 times as long, at 128 or 256 no less).
+    const int64_t kRowsPerDenseRun = m < (1 << 19) ? 32 : 64;
     // Shorter columns keep to the plain passes. Counting the runs of the
     // whole column would cost nearly as much as a pass: a few stretches of
     // rows spread over it tell.

@@ -41,8 +41,8 @@ int64_t replaceRunsDensely(double* v, const double* w, int32_t m,
                            int32_t rowsPerLane = 0, int passes = 1);
 
 // Dense passes over v[0 ... m-1] while they pay: while a pass replaces at
-// least one run for every 64 rows (judged, before the first, from the runs
-// of two rows or more that eight stretches of rows spread over the column
-// hold). Returns whether
-// passes remain to be made, false once a pass has replaced nothing.
+// least one run for every 32 rows (64 in columns of 2^19 rows or more),
+// judged before the first from the runs of two rows or more that eight
+// stretches of rows spread over the column hold. Returns whether passes
+// remain to be made, false once a pass has replaced nothing.
 bool replaceRunsWhileDense(double* v, const double* w, int32_t m);
