@@ -91,14 +91,14 @@ public:
     void addSummed(const Run& run) { runs_[count_++] = run; }
     void addToSumByRows(Run run) {
         run.byRows = rowCount_;
-        rows_[rowCount_++] = {run.first, run.last, 0.0, 0.0, false};
+        rows_[rowCount_++] = {run.first, run.last, 0.0, 0.0, false, run.from, run.to};
         runs_[count_++] = run;
     }
 
     // Sums the runs that wait to be summed row by row, then writes each
     // run's mean in row order and lists the runs that keep one.
     void finish(double* v, const double* w, ReplacedRuns& replaced, int32_t& kept) {
-        if (rowCount_ > 0) sumRunsInterleaved(v, w, rows_, rowCount_);
+        if (rowCount_ > 0) sumRunsInterleaved(v, w, rows_, rowCount_, LastRunSums::detected, &replaced);
         for (int32_t r = 0; r < count_; ++r) {
             Run& run = runs_[r];
             if (run.byRows >= 0) {
@@ -239,7 +239,6 @@ void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& re
             sumByStretches(run, v, w, replaced, weights);
             pending.addSummed(run);
         } else {
-            fillInteriors(v, replaced, k, next);
             pending.addToSumByRows(run);
         }
         if (pending.full()) pending.finish(v, w, replaced, kept);
