@@ -39,6 +39,22 @@ int32_t runStart(const double* v, int32_t top, int32_t s) {
     return s;
 }
 
+// Whether no row of v[0 ... m-1] continues the run above it (v[i-1] >= v[i]
+// nowhere), so that every run is one row and no pass replaces anything. A
+// block of rows at a time, without a branch per row.
+bool noRunOfTwoRows(const double* v, int32_t m) {
+    constexpr int32_t kBlock = 16;
+    int32_t i = 1;
+    for (; i + kBlock <= m; i += kBlock) {
+        bool continues = false;
+        for (int32_t k = i; k < i + kBlock; ++k) continues |= v[k - 1] >= v[k];
+        if (continues) return false;
+    }
+    for (; i < m; ++i)
+        if (v[i - 1] >= v[i]) return false;
+    return true;
+}
+
 // Writes the value of each of runs[from] ... runs[to - 1] into its interior,
 // where it is not there yet.
 void fillInteriors(double* v, const ReplacedRuns& runs, int32_t from, int32_t to) {
@@ -258,6 +274,9 @@ void fitColumn(double* v, const double* w, int32_t m, RevisitSums sums) {
     // summing run by run); from the first pass that replaces few on, every
     // pass revisits. The list only shrinks from then on, and its runs'
     // interiors are left to be written when they leave it.
+    // A column that is already in order costs one scan, stopped at the first
+    // row that continues a run in any other column.
+    if (noRunOfTwoRows(v, m)) return;
     if (!replaceRunsWhileDense(v, w, m)) return;
     constexpr int64_t kRowsPerListedRun = 64;
     if (m < kRowsPerListedRun) {
