@@ -67,7 +67,9 @@ __attribute__((target("avx2"))) inline Values rounded(Values x) { return __built
 __attribute__((target("avx2"))) inline Values larger(Values a, Values b) { return a > b ? a : b; }
 
 // Adds kBlockRows rows in whole ulps, four rows to a vector; returns false,
-// changing nothing, where that would not give the sums row by row.
+// changing nothing, where that would not give the sums row by row. With
+// `OneValue`, every row holds the value *v.
+template <bool OneValue>
 __attribute__((target("avx2"))) bool addBlock(double& weight, double& weighted, const double* v,
                                               const double* w) {
     int64_t weightUlps, weightedUlps;
@@ -79,7 +81,10 @@ __attribute__((target("avx2"))) bool addBlock(double& weight, double& weighted, 
     for (int32_t t = 0; t < kBlockRows; t += 4) {
         Values rowWeight, value;
         std::memcpy(&rowWeight, w + t, sizeof rowWeight);
-        std::memcpy(&value, v + t, sizeof value);
+        if (OneValue)
+            value = Values{v[0], v[0], v[0], v[0]};
+        else
+            std::memcpy(&value, v + t, sizeof value);
         const Values product = rowWeight * value;
         // The increments in ulps of the totals' binades (exact: a power of
         // two scales them), and rounded to whole ulps.
@@ -113,14 +118,12 @@ __attribute__((target("avx2"))) bool addBlock(double& weight, double& weighted, 
     return true;
 }
 
-}  // namespace
-
-bool binadeSumsRun() { return processorHasAvx2(); }
-
-void addRowsInBinades(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
+// Rows first ... last in blocks; with `OneValue`, all hold the value *v.
+template <bool OneValue>
+void addInBinades(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
     double weight = totals.weight, weighted = totals.weighted;
     for (int32_t i = first; i <= last;) {
-        if (last - i + 1 >= kBlockRows && addBlock(weight, weighted, v + i, w + i)) {
+        if (last - i + 1 >= kBlockRows && addBlock<OneValue>(weight, weighted, OneValue ? v : v + i, w + i)) {
             i += kBlockRows;
             continue;
         }
@@ -128,7 +131,7 @@ void addRowsInBinades(RunTotals& totals, const double* v, const double* w, int32
         const int32_t end = std::min(last, i + kBlockRows - 1);
         for (; i <= end; ++i) {
             weight = weight + w[i];
-            const double product = w[i] * v[i];
+            const double product = w[i] * v[OneValue ? 0 : i];
             weighted = weighted + product;
         }
     }
@@ -136,11 +139,26 @@ void addRowsInBinades(RunTotals& totals, const double* v, const double* w, int32
     totals.weighted = weighted;
 }
 
+}  // namespace
+
+bool binadeSumsRun() { return processorHasAvx2(); }
+
+void addRowsInBinades(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
+    addInBinades<false>(totals, v, w, first, last);
+}
+
+void addEqualRowsInBinades(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
+    addInBinades<true>(totals, &value, w, first, last);
+}
+
 #else
 
 bool binadeSumsRun() { return false; }
 void addRowsInBinades(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
     addEachRow(totals, v, w, first, last);
+}
+void addEqualRowsInBinades(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
+    addEqualRows(totals, value, w, first, last, false);
 }
 
 #endif

@@ -20,3 +20,7 @@ bool binadeSumsRun();
 // cross a binade, meet a tie, or hold a number that is not finite are
 // added one row at a time. Only where binadeSumsRun() says so.
 void addRowsInBinades(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last);
+
+// addRowsInBinades for rows first ... last that all hold `value`, read from
+// no slot of v.
+void addEqualRowsInBinades(RunTotals& totals, double value, const double* w, int32_t first, int32_t last);

@@ -39,6 +39,22 @@ int32_t runStart(const double* v, int32_t top, int32_t s) {
     return s;
 }
 
+// Whether no row of v[0 ... m-1] continues the run above it (v[i-1] >= v[i]
+// nowhere), so that every run is one row and no pass replaces anything. A
+// block of rows at a time, without a branch per row.
+bool noRunOfTwoRows(const double* v, int32_t m) {
+    constexpr int32_t kBlock = 16;
+    int32_t i = 1;
+    for (; i + kBlock <= m; i += kBlock) {
+        bool continues = false;
+        for (int32_t k = i; k < i + kBlock; ++k) continues |= v[k - 1] >= v[k];
+        if (continues) return false;
+    }
+    for (; i < m; ++i)
+        if (v[i - 1] >= v[i]) return false;
+    return true;
+}
+
 // Writes the value of each of runs[from] ... runs[to - 1] into its interior,
 // where it is not there yet.
 void fillInteriors(double* v, const ReplacedRuns& runs, int32_t from, int32_t to) {
@@ -91,14 +107,14 @@ public:
     void addSummed(const Run& run) { runs_[count_++] = run; }
     void addToSumByRows(Run run) {
         run.byRows = rowCount_;
-        rows_[rowCount_++] = {run.first, run.last, 0.0, 0.0, false};
+        rows_[rowCount_++] = {run.first, run.last, 0.0, 0.0, false, run.from, run.to};
         runs_[count_++] = run;
     }
 
     // Sums the runs that wait to be summed row by row, then writes each
     // run's mean in row order and lists the runs that keep one.
     void finish(double* v, const double* w, ReplacedRuns& replaced, int32_t& kept) {
-        if (rowCount_ > 0) sumRunsInterleaved(v, w, rows_, rowCount_);
+        if (rowCount_ > 0) sumRunsInterleaved(v, w, rows_, rowCount_, LastRunSums::detected, &replaced);
         for (int32_t r = 0; r < count_; ++r) {
             Run& run = runs_[r];
             if (run.byRows >= 0) {
@@ -239,7 +255,6 @@ void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& re
             sumByStretches(run, v, w, replaced, weights);
             pending.addSummed(run);
         } else {
-            fillInteriors(v, replaced, k, next);
             pending.addToSumByRows(run);
         }
         if (pending.full()) pending.finish(v, w, replaced, kept);
@@ -259,6 +274,9 @@ void fitColumn(double* v, const double* w, int32_t m, RevisitSums sums) {
     // summing run by run); from the first pass that replaces few on, every
     // pass revisits. The list only shrinks from then on, and its runs'
     // interiors are left to be written when they leave it.
+    // A column that is already in order costs one scan, stopped at the first
+    // row that continues a run in any other column.
+    if (noRunOfTwoRows(v, m)) return;
     if (!replaceRunsWhileDense(v, w, m)) return;
     constexpr int64_t kRowsPerListedRun = 64;
     if (m < kRowsPerListedRun) {

@@ -11,18 +11,40 @@ namespace {
 
 using double_bits::bitsOf;
 
-// One run in flight: where it has got to and its totals so far.
+// One run in flight: where it has got to and its totals so far. The run is
+// walked in segments: a listed run, whose value is read from its first row
+// alone, or the rows between listed runs, each read from its own slot.
 struct Lane {
     int32_t run = -1;  // index into the runs; -1 when the lane is idle
     int32_t row = 0;   // the next row to add
+    int32_t next = 0;  // the next listed run not yet entered
+    int32_t end = 0;   // one past the last row of the segment that holds `row`
+    const double* value = nullptr;  // where row `row`'s value is read
+    int32_t stride = 1;             // how far `value` moves a row: 0 in a listed run
     double weight = 0.0, weighted = 0.0;
     uint64_t common = 0, differ = 0;  // the bits of w[first], and where weights' bits differ from it
 };
 
-// Adds `rows` rows to every lane, one row of each lane per step. With all
-// lanes busy the loop is unrolled across them, so their chains overlap.
-template <int L>
-inline void addToLanes(Lane (&lanes)[L], const double* v, const double* w, int32_t rows) {
+// Moves the lane into the segment that begins at its row.
+inline void enterSegment(Lane& lane, const double* v, const RunToSum& run, const ReplacedRuns* listed) {
+    if (lane.next < run.to && lane.row == (*listed)[lane.next].first) {
+        const ReplacedRun& held = (*listed)[lane.next++];
+        lane.value = v + held.first;
+        lane.stride = 0;
+        lane.end = held.last + 1;
+    } else {
+        lane.value = v + lane.row;
+        lane.stride = 1;
+        lane.end = lane.next < run.to ? (*listed)[lane.next].first : run.last + 1;
+    }
+}
+
+// Adds `rows` rows to every lane, one row of each lane per step, none past
+// its segment; bit k of `Reads` says that lane k reads a row's value from
+// the row's own slot, else from its segment's first row. With all lanes
+// busy the loop is unrolled across them, so their chains overlap.
+template <int L, unsigned Reads>
+void addToLanesReading(Lane (&lanes)[L], const double* w, int32_t rows) {
     double weight[L], weighted[L];
     uint64_t differ[L], common[L];
     const double *pv[L], *pw[L];
@@ -31,14 +53,14 @@ inline void addToLanes(Lane (&lanes)[L], const double* v, const double* w, int32
         weighted[k] = lanes[k].weighted;
         differ[k] = lanes[k].differ;
         common[k] = lanes[k].common;
-        pv[k] = v + lanes[k].row;
+        pv[k] = lanes[k].value;
         pw[k] = w + lanes[k].row;
     }
     for (int32_t t = 0; t < rows; ++t) {
         for (int k = 0; k < L; ++k) {
             const double rowWeight = pw[k][t];
             weight[k] = weight[k] + rowWeight;
-            const double product = rowWeight * pv[k][t];
+            const double product = rowWeight * pv[k][(Reads >> k) & 1 ? t : 0];
             weighted[k] = weighted[k] + product;
             differ[k] |= bitsOf(rowWeight) ^ common[k];
         }
@@ -47,20 +69,48 @@ inline void addToLanes(Lane (&lanes)[L], const double* v, const double* w, int32
         lanes[k].weight = weight[k];
         lanes[k].weighted = weighted[k];
         lanes[k].differ = differ[k];
+        lanes[k].value = pv[k] + lanes[k].stride * rows;
         lanes[k].row += rows;
     }
 }
 
-// Adds the rest of the lane's run alone, in binades.
-void finishInBinades(Lane& lane, const double* v, const double* w, int32_t last) {
+template <int L, unsigned Reads = 0>
+inline void addToLanes(Lane (&lanes)[L], const double* w, int32_t rows, unsigned reads) {
+    if constexpr (Reads + 1 < (1u << L)) {
+        if (reads != Reads) return addToLanes<L, Reads + 1>(lanes, w, rows, reads);
+    }
+    addToLanesReading<L, Reads>(lanes, w, rows);
+}
+
+template <int L>
+inline void addToLanes(Lane (&lanes)[L], const double* w, int32_t rows) {
+    unsigned reads = 0;
+    for (int k = 0; k < L; ++k) reads |= static_cast<unsigned>(lanes[k].stride) << k;
+    addToLanes<L>(lanes, w, rows, reads);
+}
+
+// Adds the rest of the lane's run alone: its stretches of rows in binades,
+// its listed runs as stretches of equal values.
+void finishInBinades(Lane& lane, const double* v, const double* w, const RunToSum& run,
+                     const ReplacedRuns* listed) {
+    const int32_t rest = lane.row, last = run.last;
     RunTotals totals{lane.weight, lane.weighted};
-    addRowsInBinades(totals, v, w, lane.row, last);
+    for (;;) {
+        if (lane.stride == 1)
+            addRowsInBinades(totals, v, w, lane.row, lane.end - 1);
+        else
+            addEqualRowsInBinades(totals, *lane.value, w, lane.row, lane.end - 1);
+        lane.row = lane.end;
+        // Totals that came out NaN are summed again by the caller.
+        if (lane.row > last || totals.weight != totals.weight || totals.weighted != totals.weighted) break;
+        enterSegment(lane, v, run, listed);
+    }
     lane.weight = totals.weight;
     lane.weighted = totals.weighted;
     // Weights that differ mostly differ at once: the rows' ends are looked
     // at before the sweep.
-    if (lane.differ == 0 && (bitsOf(w[lane.row]) != lane.common || bitsOf(w[last]) != lane.common ||
-                             !sameWeights(w, lane.row, last)))
+    if (lane.differ == 0 && (bitsOf(w[rest]) != lane.common || bitsOf(w[last]) != lane.common ||
+                             !sameWeights(w, rest, last)))
         lane.differ = 1;
     lane.row = last + 1;
 }
@@ -68,7 +118,7 @@ void finishInBinades(Lane& lane, const double* v, const double* w, int32_t last)
 }  // namespace
 
 void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count,
-                        LastRunSums lastRuns) {
+                        LastRunSums lastRuns, const ReplacedRuns* listed) {
     constexpr int L = kInterleavedRuns;
     // Runs shorter than this spend too many of their rows in the binades
     // that a total crosses as it grows from +0: their blocks would mostly
@@ -82,38 +132,51 @@ void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_
         lane = Lane{};
         if (next == count) return;
         lane.run = next++;
-        lane.row = runs[lane.run].first;
+        const RunToSum& run = runs[lane.run];
+        lane.row = run.first;
+        lane.next = listed ? run.from : run.to;
         lane.common = bitsOf(w[lane.row]);
+        enterSegment(lane, v, run, listed);
     };
     for (Lane& lane : lanes) start(lane);
     for (;;) {
-        // Rows every busy lane has left; idle lanes are only ever at the end.
+        // Rows every busy lane has left in its segment; idle lanes are only
+        // ever at the end.
         int32_t busy = 0, rows = 0;
         for (const Lane& lane : lanes) {
             if (lane.run < 0) continue;
-            const int32_t left = runs[lane.run].last + 1 - lane.row;
+            const int32_t left = lane.end - lane.row;
             rows = busy++ == 0 ? left : std::min(rows, left);
         }
         if (busy == 0) return;
         if (busy == L) {
-            addToLanes(lanes, v, w, rows);
+            addToLanes(lanes, w, rows);
         } else {
             // The last runs of the list, one after another.
             for (Lane& lane : lanes) {
                 if (lane.run < 0) continue;
-                const int32_t left = runs[lane.run].last + 1 - lane.row;
-                if (lastRuns == LastRunSums::inBinades || (binadesRun && left >= kRowsWorthBinades)) {
-                    finishInBinades(lane, v, w, runs[lane.run].last);
+                const RunToSum& run = runs[lane.run];
+                if (lastRuns == LastRunSums::inBinades ||
+                    (binadesRun && run.last + 1 - lane.row >= kRowsWorthBinades)) {
+                    finishInBinades(lane, v, w, run, listed);
                     continue;
                 }
-                Lane one[1] = {lane};
-                addToLanes(one, v, w, left);
-                lane = one[0];
+                for (;;) {
+                    Lane one[1] = {lane};
+                    addToLanes(one, w, lane.end - lane.row);
+                    lane = one[0];
+                    if (lane.row > run.last) break;
+                    enterSegment(lane, v, run, listed);
+                }
             }
         }
         for (Lane& lane : lanes) {
-            if (lane.run < 0 || lane.row <= runs[lane.run].last) continue;
+            if (lane.run < 0 || lane.row < lane.end) continue;
             RunToSum& run = runs[lane.run];
+            if (lane.row <= run.last) {
+                enterSegment(lane, v, run, listed);
+                continue;
+            }
             run.weight = lane.weight;
             run.weighted = lane.weighted;
             run.equalWeights = lane.differ == 0;

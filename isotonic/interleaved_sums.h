@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "replaced_runs.h"
 #include "run_totals.h"
 
 // A run whose totals are summed row by row, from +0, in row order. (Plain
@@ -12,6 +13,11 @@ struct RunToSum {
     double weight;      // out: the two running totals through row `last`
     double weighted;
     bool equalWeights;  // out: whether all its weights have the bits of w[first]
+    // The listed runs it holds, listed[from ... to - 1] (none when from ==
+    // to): each holds the value of its first row on every row, whatever its
+    // interior holds, and is read from that row alone.
+    int32_t from;
+    int32_t to;
 };
 
 // Sums runs[0 ... count-1] over v and w, several runs at a time: one run's
@@ -26,8 +32,9 @@ struct RunToSum {
 // Once too few runs are left to fill the lanes, each is summed alone: a
 // long one in binades (addRowsInBinades) where the processor runs that,
 // others row by row; `lastRuns` forces one way for all (the tests run
-// each).
+// each). `listed` holds the runs that the runs' `from` and `to` name, if any.
 enum class LastRunSums { detected, rowByRow, inBinades };
 inline constexpr int32_t kInterleavedRuns = 4;
 void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count,
-                        LastRunSums lastRuns = LastRunSums::detected);
+                        LastRunSums lastRuns = LastRunSums::detected,
+                        const ReplacedRuns* listed = nullptr);

@@ -22,13 +22,19 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Compares with the row-by-row sums; NaN totals only as NaN (the fit sums
-// them again).
+// them again). The rows are added as they stand, and again as if all held
+// the first row's value, read from no slot.
 void expectSameAsEachRow(const RunTotals& start, const std::vector<double>& v, const std::vector<double>& w) {
     const int32_t last = static_cast<int32_t>(v.size()) - 1;
-    RunTotals plain = start, blocks = start;
+    const std::vector<double> equal(v.size(), v[0]);
+    RunTotals plain = start, blocks = start, plainEqual = start, blocksEqual = start;
     addEachRow(plain, v.data(), w.data(), 0, last);
     addRowsInBinades(blocks, v.data(), w.data(), 0, last);
-    for (const auto& [expected, actual] : {std::pair{plain.weight, blocks.weight}, {plain.weighted, blocks.weighted}}) {
+    addEachRow(plainEqual, equal.data(), w.data(), 0, last);
+    addEqualRowsInBinades(blocksEqual, v[0], w.data(), 0, last);
+    for (const auto& [expected, actual] : {std::pair{plain.weight, blocks.weight}, {plain.weighted, blocks.weighted},
+                                           {plainEqual.weight, blocksEqual.weight},
+                                           {plainEqual.weighted, blocksEqual.weighted}}) {
         if (std::isnan(expected)) EXPECT_TRUE(std::isnan(actual));
         else
             EXPECT_EQ(bitsOf(actual), bitsOf(expected)) << "expected " << expected << ", got " << actual;

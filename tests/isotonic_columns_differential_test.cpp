@@ -305,6 +305,38 @@ TEST(IsotonicColumnsDifferential, LargeColumns) {
     }
 }
 
+// Columns in increasing order but for one row, at every position of
+// lengths around the blocks in which an ordered column is recognised: the
+// row ties with the row above, falls below it, is a NaN (which continues
+// no run), or a zero after a zero of the other sign.
+TEST(IsotonicColumnsDifferential, OrderedColumnsButForOneRow) {
+    Random random(16);
+    for (int32_t m : {2, 3, 15, 16, 17, 18, 31, 32, 33, 300, 1000}) {
+        for (int32_t row = 1; row < m; ++row) {
+            std::vector<std::vector<double>> columns;
+            for (int kind = 0; kind < 5; ++kind) {
+                std::vector<double> column = generate(m, [](int32_t i) { return i - 1.0; });
+                double& at = column[row];
+                at = kind == 0 ? column[row - 1] : kind == 1 ? column[row - 1] - 0.5 : kind == 2 ? kNaN : at;
+                if (kind >= 3) {
+                    column[row - 1] = kind == 3 ? 0.0 : -0.0;
+                    at = kind == 3 ? -0.0 : 0.0;
+                    if (row >= 2) column[row - 2] = -1.0;
+                }
+                columns.push_back(column);
+            }
+            SCOPED_TRACE("m = " + std::to_string(m) + ", row " + std::to_string(row));
+            std::vector<std::vector<double>> weights;
+            for (int kind = 0; kind < 5; ++kind)
+                weights.push_back(kind % 2 == 0 ? std::vector<double>(m, 1.0)
+                                                : generate(m, [&](int32_t) { return uniform(random, 0, 1); }));
+            Matrix matrix = makeMatrix(random, m, columns, weights);
+            expectSameFit(matrix);
+            if (HasFailure()) return;
+        }
+    }
+}
+
 // A NaN or an infinity, in the values or in the weights, at every row of
 // short columns whose other rows pool in several passes.
 TEST(IsotonicColumnsDifferential, NaNAndInfinitiesInEveryPosition) {

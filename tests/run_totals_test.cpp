@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -131,7 +132,7 @@ TEST(RunTotals, InterleavedSumsMatchTheRowByRowSums) {
         for (int32_t row = 0, count = trial; static_cast<int32_t>(runs.size()) < count;) {
             const int32_t length = 2 + static_cast<int32_t>(random() % (random() % 8 == 0 ? 2000 : 40));
             if (row + length > m) break;
-            runs.push_back({row, row + length - 1, 0.0, 0.0, false});
+            runs.push_back({row, row + length - 1, 0.0, 0.0, false, 0, 0});
             row += length + static_cast<int32_t>(random() % 3);
         }
         if (trial % 5 == 0 && !runs.empty()) w[runs.back().last] = -0.0;
@@ -145,6 +146,57 @@ TEST(RunTotals, InterleavedSumsMatchTheRowByRowSums) {
                 expectSameTotals({run.weight, run.weighted}, addInTurn({}, v, w, run.first, run.last));
                 EXPECT_EQ(run.equalWeights, sameWeights(w.data(), run.first, run.last));
             }
+        }
+    }
+}
+
+// Runs that hold listed runs, whose interiors hold NaNs: each listed run is
+// read from its first row alone, as if all its rows held that value. Listed
+// runs at a run's ends, side by side, of two rows, making up a whole run,
+// and runs long enough to be finished in binades.
+TEST(RunTotals, InterleavedSumsReadListedRunsFromTheirFirstRows) {
+    std::mt19937_64 random(29);
+    const int32_t m = 40000;
+    for (int trial = 0; trial < 24; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        std::vector<double> v = stretchesOf(random, m, false);
+        std::vector<double> w = stretchesOf(random, m, true);
+        if (trial % 3 == 0) w.assign(m, 1.0);
+        std::vector<double> stale = v;
+        std::vector<RunToSum> runs;
+        ReplacedRuns listed;
+        for (int32_t row = 0; static_cast<int32_t>(runs.size()) < trial;) {
+            const int32_t length = 2 + static_cast<int32_t>(random() % (random() % 6 == 0 ? 6000 : 60));
+            if (row + length > m) break;
+            RunToSum run{row, row + length - 1, 0.0, 0.0, false, listed.count(), listed.count()};
+            for (int32_t at = run.first; at < run.last;) {
+                // A listed run from `at`, or a stretch of rows left as they are.
+                const int32_t rows = 2 + static_cast<int32_t>(random() % (random() % 4 == 0 ? 3000 : 20));
+                const int32_t end = std::min(run.last, at + rows - 1);
+                if (random() % 3 != 0) {
+                    std::fill(v.begin() + at, v.begin() + end + 1, v[at]);
+                    std::fill(stale.begin() + at, stale.begin() + end + 1, std::nan(""));
+                    stale[at] = stale[end] = v[at];
+                    listed.add({at, end, 0.0, false, false});
+                    ++run.to;
+                }
+                at = end + 1 + static_cast<int32_t>(random() % 2);
+            }
+            runs.push_back(run);
+            row += length + static_cast<int32_t>(random() % 3);
+        }
+        ASSERT_FALSE(listed.overflowed());
+        for (LastRunSums lastRuns : {LastRunSums::detected, LastRunSums::rowByRow, LastRunSums::inBinades}) {
+            SCOPED_TRACE("last runs " + std::to_string(static_cast<int>(lastRuns)));
+            std::vector<RunToSum> summed = runs;
+            sumRunsInterleaved(stale.data(), w.data(), summed.data(), static_cast<int32_t>(summed.size()), lastRuns,
+                               &listed);
+            for (const RunToSum& run : summed) {
+                SCOPED_TRACE("rows " + std::to_string(run.first) + " to " + std::to_string(run.last));
+                expectSameTotals({run.weight, run.weighted}, addInTurn({}, v, w, run.first, run.last));
+                EXPECT_EQ(run.equalWeights, sameWeights(w.data(), run.first, run.last));
+            }
+            if (HasFailure()) return;
         }
     }
 }
