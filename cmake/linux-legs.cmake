@@ -29,9 +29,10 @@ else()
     set_property(TEST baseline_${suite} APPEND PROPERTY ENVIRONMENT TEST_NAN_PAYLOADS=unchecked)
     limit_test_time(baseline_${suite} slow)
   endforeach()
-  # AVX without AVX2: a dispatch that asks for the wrong feature says yes here.
+  # AVX without AVX2: a dispatch that asks for the wrong feature says yes here
+  # (the dense passes and the sums in binades both ask).
   add_test(NAME baseline_avx_dispatch
-           COMMAND ${QEMU_X86_64} -cpu SandyBridge $<TARGET_FILE:core_tests> --gtest_filter=DensePass.*)
+           COMMAND ${QEMU_X86_64} -cpu SandyBridge $<TARGET_FILE:core_tests> --gtest_filter=DensePass.*:BinadeSums.*)
   set_property(TEST baseline_avx_dispatch APPEND PROPERTY ENVIRONMENT TEST_NAN_PAYLOADS=unchecked)
   limit_test_time(baseline_avx_dispatch slow)
 endif()

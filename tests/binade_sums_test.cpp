@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <random>
@@ -51,8 +52,26 @@ std::vector<double> generate(int32_t m, const std::function<double(int32_t)>& va
     return column;
 }
 
+// The builds that carry the sums in binades: GNU compilers for x86-64, but
+// not for Windows (see binade_sums.cpp).
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+constexpr bool kBinadesBuilt = true;
+#else
+constexpr bool kBinadesBuilt = false;
+#endif
+
+// Whether the tests run the sums in binades: where the processor reports
+// AVX2 they must be able to (a failure, not a skip), and where it does not
+// they must not run (they would die of an illegal instruction).
+bool binadesForced() {
+    const bool mustRun = kBinadesBuilt && processorReportsAvx2();
+    EXPECT_EQ(binadeSumsRun(), mustRun) << "the dispatch of the sums in binades disagrees with the processor";
+    if (!binadeSumsRun()) std::printf("The sums in binades do not run here.\n");
+    return binadeSumsRun() && mustRun;
+}
+
 TEST(BinadeSums, MatchTheRowByRowSums) {
-    if (!binadeSumsRun()) GTEST_SKIP() << "the processor has no AVX2";
+    if (!binadesForced()) return;
     Random random(31);
     const double big = std::ldexp(1.0, 53);
     const struct {
@@ -95,7 +114,7 @@ TEST(BinadeSums, MatchTheRowByRowSums) {
 
 // A NaN or an infinity in any row of a few blocks, in the values or the weights.
 TEST(BinadeSums, NumbersThatAreNotFiniteInEveryRow) {
-    if (!binadeSumsRun()) GTEST_SKIP() << "the processor has no AVX2";
+    if (!binadesForced()) return;
     Random random(32);
     const int32_t m = 200;
     for (double special : {kNaN, kInf, -kInf}) {

@@ -187,6 +187,7 @@ TEST(RunTotals, InterleavedSumsReadListedRunsFromTheirFirstRows) {
         }
         ASSERT_FALSE(listed.overflowed());
         for (LastRunSums lastRuns : {LastRunSums::detected, LastRunSums::rowByRow, LastRunSums::inBinades}) {
+            if (lastRuns == LastRunSums::inBinades && !binadeSumsRun()) continue;
             SCOPED_TRACE("last runs " + std::to_string(static_cast<int>(lastRuns)));
             std::vector<RunToSum> summed = runs;
             sumRunsInterleaved(stale.data(), w.data(), summed.data(), static_cast<int32_t>(summed.size()), lastRuns,

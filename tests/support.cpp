@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <cpuid.h>
+#endif
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -131,4 +135,24 @@ const host::Plugin& loadedPlugin(const std::string& name) {
     std::unique_ptr<host::Plugin>& plugin = plugins[name];
     if (!plugin) plugin = std::make_unique<host::Plugin>(host::pluginPath(name));
     return *plugin;
+}
+
+// Whether the processor and the operating system offer AVX2, read from the
+// processor itself: CPUID leaf 1 ECX bits 27 (OSXSAVE) and 28 (AVX), XCR0
+// bits 1 and 2 (the operating system saves the XMM and YMM registers), and
+// CPUID leaf 7 EBX bit 5 (AVX2).
+bool processorReportsAvx2() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    unsigned eax, ebx, ecx, edx;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+    if (!(ecx & (1u << 27)) || !(ecx & (1u << 28))) return false;
+    unsigned xcr0Low, xcr0High;
+    __asm__ volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+    if ((xcr0Low & 6u) != 6u) return false;
+    if (__get_cpuid_max(0, nullptr) < 7) return false;
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    return (ebx & (1u << 5)) != 0;
+#else
+    return false;
+#endif
 }

@@ -13,6 +13,11 @@
 #include "host.h"
 #include "matrix_view.h"
 
+// Whether the processor and the operating system offer AVX2, as the
+// processor's own feature bits say (independently of the compiler's runtime,
+// which the product's dispatch asks). False wherever it cannot be read.
+bool processorReportsAvx2();
+
 // Whether NaNs are compared with their payloads (and signs), as everywhere
 // but under an emulator whose NaN results are not the processor's: qemu's
 // x86 keeps the NaN of larger payload where the hardware keeps the first
