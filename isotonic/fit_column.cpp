@@ -274,8 +274,8 @@ void fitColumn(double* v, const double* w, int32_t m, RevisitSums sums) {
     // summing run by run); from the first pass that replaces few on, every
     // pass revisits. The list only shrinks from then on, and its runs'
     // interiors are left to be written when they leave it.
-    // A column that is already in order costs one scan, stopped at the first
-    // row that continues a run in any other column.
+    // A column already in order (no row continues the run above it) costs
+    // one scan; any other column leaves the scan at its first such row.
     if (noRunOfTwoRows(v, m)) return;
     if (!replaceRunsWhileDense(v, w, m)) return;
     constexpr int64_t kRowsPerListedRun = 64;

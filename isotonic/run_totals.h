@@ -11,8 +11,8 @@ inline bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) 
 // operation with a NaN operand gives that operand's NaN, quieted (the first
 // operand's when both are NaN: a total's before the row's, a weight's before
 // the value's); an operation that makes a NaN of two numbers (0/0, inf - inf,
-// 0 * inf, inf/inf) gives kCreatedNaN, the NaN that x86 makes, which other
-// processors (ARM's default NaN has the sign bit clear) would not.
+// 0 * inf, inf/inf) gives the NaN of kCreatedNaNBits, the one x86 makes,
+// which other processors (ARM's default NaN has the sign bit clear) would not.
 inline constexpr uint64_t kCreatedNaNBits = 0xfff8000000000000;
 inline constexpr uint64_t kQuietBit = uint64_t{1} << 51;
 
