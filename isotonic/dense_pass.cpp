@@ -484,7 +484,7 @@ bool replaceRunsWhileDense(double* v, const double* w, int32_t m) {
     // one for every 64. At 10^6 rows, where two dense passes share one
     // stream of the column from memory, one for every 64 rows is the faster
     // (leaving at 32 takes up to 1.2 times as long, at 128 or 256 no less).
-    const int64_t kRowsPerDenseRun = m < (1 << 19) ? 32 : 64;
+    const int64_t kRowsPerDenseRun = rowsPerDenseRun(m);
     // Shorter columns keep to the plain passes. Counting the runs of the
     // whole column would cost nearly as much as a pass: a few stretches of
     // rows spread over it tell.

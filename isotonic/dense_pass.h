@@ -40,8 +40,12 @@ int64_t replaceRunsDensely(double* v, const double* w, int32_t m,
                            DensePassPath path = DensePassPath::detected,
                            int32_t rowsPerLane = 0, int passes = 1);
 
-// Dense passes over v[0 ... m-1] while they pay: while a pass replaces at
-// least one run for every 32 rows (64 in columns of 2^19 rows or more),
+// A dense pass over a column of m rows pays while it replaces at least one
+// run for every rowsPerDenseRun(m) rows: 32, or 64 in columns of 2^19 rows
+// or more (measured: see replaceRunsWhileDense).
+inline int64_t rowsPerDenseRun(int32_t m) { return m < (1 << 19) ? 32 : 64; }
+
+// Dense passes over v[0 ... m-1] while they pay (rowsPerDenseRun),
 // judged before the first from the runs of two rows or more that eight
 // stretches of rows spread over the column hold. Returns whether passes
 // remain to be made, false once a pass has replaced nothing.

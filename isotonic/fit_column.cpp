@@ -278,7 +278,6 @@ void fitColumn(double* v, const double* w, int32_t m, RevisitSums sums) {
     // one scan; any other column leaves the scan at its first such row.
     if (noRunOfTwoRows(v, m)) return;
     if (!replaceRunsWhileDense(v, w, m)) return;
-    constexpr int64_t kRowsPerListedRun = 64;
     if (m < kRowsPerListedRun) {
         // No pass of a column this short ever revisits: nothing is listed.
         while (scanWholeColumn(v, w, m, nullptr)) {

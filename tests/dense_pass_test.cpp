@@ -169,8 +169,9 @@ TEST(DensePass, EveryPathMatchesThePlainPassesAcrossLaneAndBlockEdges) {
                         SCOPED_TRACE(std::string(path.name) + ", " + std::to_string(passes) + " passes a sweep, " +
                                      std::to_string(rowsPerLane) + " rows a lane, m = " + std::to_string(m) + ", " +
                                      values.name + " with " + weights.name + " weights");
-                        expectSameAsPlain(make(random, values.value, m), make(random, weights.value, m),
-                                          path.path, rowsPerLane, passes);
+                        const std::vector<double> y = make(random, values.value, m);
+                        const std::vector<double> w = make(random, weights.value, m);
+                        expectSameAsPlain(y, w, path.path, rowsPerLane, passes);
                         if (HasFailure()) return;
                     }
                 }
@@ -206,8 +207,9 @@ TEST(DensePass, SpecialValuesInEveryRowAndLongColumns) {
         for (int32_t m : {5000, 40000}) {
             for (size_t v : {0, 1, 4, 5}) {
                 SCOPED_TRACE(std::string(path.name) + ", m = " + std::to_string(m) + ", " + kValues[v].name);
-                expectSameAsPlain(make(random, kValues[v].value, m), make(random, kWeights[v % 4].value, m),
-                                  path.path, 0, 1 + int(v % 2));
+                const std::vector<double> y = make(random, kValues[v].value, m);
+                const std::vector<double> w = make(random, kWeights[v % 4].value, m);
+                expectSameAsPlain(y, w, path.path, 0, 1 + int(v % 2));
                 if (HasFailure()) return;
             }
         }

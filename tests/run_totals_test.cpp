@@ -11,19 +11,24 @@
 #include <string>
 #include <vector>
 
+#include "reference_cores.h"
 #include "support.h"
 
 namespace {
 
-// The totals row by row from `totals`, as the plain form sums a run.
-RunTotals addInTurn(RunTotals totals, const std::vector<double>& v, const std::vector<double>& w,
+// The totals row by row from `totals`, as the straightforward form sums a run.
+RunTotals addInTurn(const RunTotals& totals, const std::vector<double>& v, const std::vector<double>& w,
                     int32_t first, int32_t last) {
-    for (int32_t i = first; i <= last; ++i) {
-        totals.weight = totals.weight + w[i];
-        const double product = w[i] * v[i];
-        totals.weighted = totals.weighted + product;
-    }
-    return totals;
+    const reference::Totals plain =
+        reference::addRows({totals.weight, totals.weighted}, v.data(), w.data(), first, last);
+    return {plain.weight, plain.weighted};
+}
+
+// Whether w[first ... last] all have the bits of w[first].
+bool sameBitsThroughout(const std::vector<double>& w, int32_t first, int32_t last) {
+    for (int32_t i = first; i <= last; ++i)
+        if (bitsOf(w[i]) != bitsOf(w[first])) return false;
+    return true;
 }
 
 void expectSameTotals(const RunTotals& actual, const RunTotals& expected) {
@@ -130,7 +135,8 @@ TEST(RunTotals, InterleavedSumsMatchTheRowByRowSums) {
         if (trial % 3 == 0) w.assign(m, 1.0);
         std::vector<RunToSum> runs;
         for (int32_t row = 0, count = trial; static_cast<int32_t>(runs.size()) < count;) {
-            const int32_t length = 2 + static_cast<int32_t>(random() % (random() % 8 == 0 ? 2000 : 40));
+            const bool longLength = random() % 8 == 0;
+            const int32_t length = 2 + static_cast<int32_t>(random() % (longLength ? 2000 : 40));
             if (row + length > m) break;
             runs.push_back({row, row + length - 1, 0.0, 0.0, false, 0, 0});
             row += length + static_cast<int32_t>(random() % 3);
@@ -144,7 +150,7 @@ TEST(RunTotals, InterleavedSumsMatchTheRowByRowSums) {
             for (const RunToSum& run : summed) {
                 SCOPED_TRACE("rows " + std::to_string(run.first) + " to " + std::to_string(run.last));
                 expectSameTotals({run.weight, run.weighted}, addInTurn({}, v, w, run.first, run.last));
-                EXPECT_EQ(run.equalWeights, sameWeights(w.data(), run.first, run.last));
+                EXPECT_EQ(run.equalWeights, sameBitsThroughout(w, run.first, run.last));
             }
         }
     }
@@ -166,12 +172,14 @@ TEST(RunTotals, InterleavedSumsReadListedRunsFromTheirFirstRows) {
         std::vector<RunToSum> runs;
         ReplacedRuns listed;
         for (int32_t row = 0; static_cast<int32_t>(runs.size()) < trial;) {
-            const int32_t length = 2 + static_cast<int32_t>(random() % (random() % 6 == 0 ? 6000 : 60));
+            const bool longLength = random() % 6 == 0;
+            const int32_t length = 2 + static_cast<int32_t>(random() % (longLength ? 6000 : 60));
             if (row + length > m) break;
             RunToSum run{row, row + length - 1, 0.0, 0.0, false, listed.count(), listed.count()};
             for (int32_t at = run.first; at < run.last;) {
                 // A listed run from `at`, or a stretch of rows left as they are.
-                const int32_t rows = 2 + static_cast<int32_t>(random() % (random() % 4 == 0 ? 3000 : 20));
+                const bool longRows = random() % 4 == 0;
+                const int32_t rows = 2 + static_cast<int32_t>(random() % (longRows ? 3000 : 20));
                 const int32_t end = std::min(run.last, at + rows - 1);
                 if (random() % 3 != 0) {
                     std::fill(v.begin() + at, v.begin() + end + 1, v[at]);
@@ -195,7 +203,7 @@ TEST(RunTotals, InterleavedSumsReadListedRunsFromTheirFirstRows) {
             for (const RunToSum& run : summed) {
                 SCOPED_TRACE("rows " + std::to_string(run.first) + " to " + std::to_string(run.last));
                 expectSameTotals({run.weight, run.weighted}, addInTurn({}, v, w, run.first, run.last));
-                EXPECT_EQ(run.equalWeights, sameWeights(w.data(), run.first, run.last));
+                EXPECT_EQ(run.equalWeights, sameBitsThroughout(w, run.first, run.last));
             }
             if (HasFailure()) return;
         }
