@@ -6,16 +6,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "../common/cpu_features.h"
 #include "double_bits.h"
+#include "fit_paths.h"
 
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
-#define BINADE_SUMS 1
-#else
-#define BINADE_SUMS 0
-#endif
-
-#if BINADE_SUMS
+#if FIT_PATHS_BINADE_SUMS
 
 namespace {
 
@@ -141,8 +135,6 @@ void addInBinades(RunTotals& totals, const double* v, const double* w, int32_t f
 
 }  // namespace
 
-bool binadeSumsRun() { return processorHasAvx2(); }
-
 void addRowsInBinades(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
     addInBinades<false>(totals, v, w, first, last);
 }
@@ -153,7 +145,7 @@ void addEqualRowsInBinades(RunTotals& totals, double value, const double* w, int
 
 #else
 
-bool binadeSumsRun() { return false; }
+// Never called: no path set of such a build takes the sums in binades.
 void addRowsInBinades(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
     addEachRow(totals, v, w, first, last);
 }

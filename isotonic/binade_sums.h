@@ -4,10 +4,6 @@
 
 #include "run_totals.h"
 
-// Whether addRowsInBinades runs on this processor (AVX2, a GNU-compatible
-// compiler, not Windows).
-bool binadeSumsRun();
-
 // Adds rows first ... last of v and w to the totals in row order with the
 // results of addEachRow, both totals being numbers before and after (the
 // caller sums NaN totals again). While a total stays inside one binade of
@@ -18,7 +14,9 @@ bool binadeSumsRun();
 // binades adds exact integers, whose sum takes no chain of dependent
 // additions: the blocks run at the processor's throughput. Blocks that
 // cross a binade, meet a tie, or hold a number that is not finite are
-// added one row at a time. Only where binadeSumsRun() says so.
+// added one row at a time. Only on x86-64 processors with AVX2: only a path
+// set with LastRunSums other than rowByRow that runsHere (fit_paths.h)
+// calls these.
 void addRowsInBinades(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last);
 
 // addRowsInBinades for rows first ... last that all hold `value`, read from

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <limits>
 
-#include "../common/cpu_features.h"
 #include "run_totals.h"
 
 // The pass carries, row by row, the state of the run that holds the row:
@@ -33,16 +32,7 @@
 // every width; the four-lane instance is compiled for AVX2 in a function of
 // its own, run only on a processor that has it.
 
-#if defined(__GNUC__)
-
-// Four lanes need AVX2, asked for per function. Not on Windows, where GCC
-// keeps the stack 16-byte aligned and spills 32-byte vectors with aligned
-// moves.
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
-#define DENSE_PASS_FOUR_LANES 1
-#else
-#define DENSE_PASS_FOUR_LANES 0
-#endif
+#if FIT_PATHS_DENSE_PASS
 
 namespace {
 
@@ -398,7 +388,7 @@ __attribute__((always_inline)) inline int64_t passesInOneSweep(double* v, const 
     return pass[passes - 1].replacedRuns();
 }
 
-#if DENSE_PASS_FOUR_LANES
+#if FIT_PATHS_FOUR_LANES
 __attribute__((target("avx2"))) int64_t passesInFourLanes(double* v, const double* w, int32_t m,
                                                           int32_t rowsPerLane, int passes) {
     return passesInOneSweep<4>(v, w, m, rowsPerLane, passes);
@@ -450,33 +440,19 @@ int64_t runsInProbes(const double* v, int32_t m, int32_t probedRows) {
 
 }  // namespace
 
-bool densePassAvailable() { return true; }
-
-bool densePassRuns(DensePassPath path) {
-    if (path != DensePassPath::fourLanes) return true;
-    return DENSE_PASS_FOUR_LANES && processorHasAvx2();
-}
-
-int64_t replaceRunsDensely(double* v, const double* w, int32_t m, DensePassPath path,
-                           int32_t rowsPerLane, int passes) {
-    // Four lanes, measured on a processor that has AVX2 (a Zen 3), take about
-    // 0.7 times as long as two on passes that replace a run every few dozen
-    // rows: with two lanes, a division per row in 128-bit vectors and two
-    // chains of additions limit the pass; with four, one 256-bit division
-    // serves four rows and four chains overlap. So four lanes run wherever
-    // densePassRuns says they can.
-    if (path == DensePassPath::detected)
-        path = densePassRuns(DensePassPath::fourLanes) ? DensePassPath::fourLanes : DensePassPath::twoLanes;
+int64_t replaceRunsDensely(double* v, const double* w, int32_t m, DensePassPath path, int32_t rowsPerLane,
+                           int passes) {
+    if (!runsHere({path, RevisitSums::chosen, LastRunSums::rowByRow})) return -1;
     const int lanes = path == DensePassPath::fourLanes ? 4 : 2;
     if (rowsPerLane <= 0 || rowsPerLane > kDensePassBlockRows / lanes) rowsPerLane = kDensePassBlockRows / lanes;
     passes = std::clamp(passes, 1, kMaxPassesPerSweep);
-#if DENSE_PASS_FOUR_LANES
+#if FIT_PATHS_FOUR_LANES
     if (path == DensePassPath::fourLanes) return passesInFourLanes(v, w, m, rowsPerLane, passes);
 #endif
     return passesInTwoLanes(v, w, m, rowsPerLane, passes);
 }
 
-bool replaceRunsWhileDense(double* v, const double* w, int32_t m) {
+bool replaceRunsWhileDense(double* v, const double* w, int32_t m, DensePassPath path) {
     // Below about half a million rows the column and its weights stay in
     // the cache, and the revisit passes take over sooner: measured on
     // calibration labels, trend plus noise and noise of 10^3 ... 10^5 rows,
@@ -499,7 +475,7 @@ bool replaceRunsWhileDense(double* v, const double* w, int32_t m) {
         // share a sweep. The second pass may turn out sparse: it is an exact
         // pass all the same, only dearer than a revisiting one.
         const int passes = runs * kRowsPerDenseRun >= 2 * int64_t{m} ? 2 : 1;
-        runs = replaceRunsDensely(v, w, m, DensePassPath::detected, 0, passes);
+        runs = replaceRunsDensely(v, w, m, path, 0, passes);
         if (runs == 0) return false;
         if (runs * kRowsPerDenseRun < m) return true;
     }
@@ -507,9 +483,7 @@ bool replaceRunsWhileDense(double* v, const double* w, int32_t m) {
 
 #else  // no vector extensions: the fit keeps to the plain pass
 
-bool densePassAvailable() { return false; }
-bool densePassRuns(DensePassPath) { return false; }
-bool replaceRunsWhileDense(double*, const double*, int32_t) { return true; }
-int64_t replaceRunsDensely(double*, const double*, int32_t, DensePassPath, int32_t, int) { return 0; }
+bool replaceRunsWhileDense(double*, const double*, int32_t, DensePassPath) { return true; }
+int64_t replaceRunsDensely(double*, const double*, int32_t, DensePassPath, int32_t, int) { return -1; }
 
 #endif

@@ -113,8 +113,8 @@ public:
 
     // Sums the runs that wait to be summed row by row, then writes each
     // run's mean in row order and lists the runs that keep one.
-    void finish(double* v, const double* w, ReplacedRuns& replaced, int32_t& kept) {
-        if (rowCount_ > 0) sumRunsInterleaved(v, w, rows_, rowCount_, LastRunSums::detected, &replaced);
+    void finish(double* v, const double* w, ReplacedRuns& replaced, int32_t& kept, LastRunSums lastRuns) {
+        if (rowCount_ > 0) sumRunsInterleaved(v, w, rows_, rowCount_, lastRuns, &replaced);
         for (int32_t r = 0; r < count_; ++r) {
             Run& run = runs_[r];
             if (run.byRows >= 0) {
@@ -224,7 +224,8 @@ bool listedWeightsEqual(const ReplacedRuns& replaced, int32_t from, int32_t to) 
 // rows the last pass left alone, which lie inside one run that it found
 // with equal ends. So a run is widened over listed runs in one step each.
 void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& replaced,
-                         PendingRuns& pending, ColumnWeights& weights, RevisitSums sums) {
+                         PendingRuns& pending, ColumnWeights& weights, const FitPaths& paths) {
+    const RevisitSums sums = paths.revisitSums;
     const int32_t count = replaced.count();
     int32_t kept = 0;
     int32_t done = -1;  // the last row of this pass's latest run
@@ -257,16 +258,17 @@ void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& re
         } else {
             pending.addToSumByRows(run);
         }
-        if (pending.full()) pending.finish(v, w, replaced, kept);
+        if (pending.full()) pending.finish(v, w, replaced, kept, paths.lastRunSums);
         k = next;
     }
-    pending.finish(v, w, replaced, kept);
+    pending.finish(v, w, replaced, kept, paths.lastRunSums);
     replaced.truncate(kept);
 }
 
 }  // namespace
 
-void fitColumn(double* v, const double* w, int32_t m, RevisitSums sums) {
+bool fitColumn(double* v, const double* w, int32_t m, const FitPaths& paths) {
+    if (!runsHere(paths)) return false;
     // Passes over the whole column while they replace runs densely: first
     // dense passes, without a branch per run, while they pay; then plain
     // passes (a list too long to keep, or one listed run for fewer than
@@ -276,13 +278,13 @@ void fitColumn(double* v, const double* w, int32_t m, RevisitSums sums) {
     // interiors are left to be written when they leave it.
     // A column already in order (no row continues the run above it) costs
     // one scan; any other column leaves the scan at its first such row.
-    if (noRunOfTwoRows(v, m)) return;
-    if (!replaceRunsWhileDense(v, w, m)) return;
+    if (noRunOfTwoRows(v, m)) return true;
+    if (!replaceRunsWhileDense(v, w, m, paths.densePass)) return true;
     if (m < kRowsPerListedRun) {
         // No pass of a column this short ever revisits: nothing is listed.
         while (scanWholeColumn(v, w, m, nullptr)) {
         }
-        return;
+        return true;
     }
     ReplacedRuns replaced;
     auto fewListed = [&] {
@@ -291,10 +293,11 @@ void fitColumn(double* v, const double* w, int32_t m, RevisitSums sums) {
     do {
         scanWholeColumn(v, w, m, &replaced);
     } while (!replaced.empty() && !fewListed());
-    if (replaced.empty()) return;
+    if (replaced.empty()) return true;
     PendingRuns pending;
     ColumnWeights weights(w, m);
     do {
-        revisitReplacedRuns(v, w, m, replaced, pending, weights, sums);
+        revisitReplacedRuns(v, w, m, replaced, pending, weights, paths);
     } while (!replaced.empty());
+    return true;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "fit_paths.h"
+
 // Fits one column in place by repeated passes of pool-adjacent-violators:
 // v holds the column's m current values, w its m weights. Each pass cuts
 // the column top-down into maximal non-increasing runs and replaces every
@@ -9,8 +11,7 @@
 // current values, summed row by row; passes repeat until one replaces
 // nothing.
 //
-// `sums` says how the passes that revisit replaced runs sum a run: as the
-// fit chooses, or (for the tests) always stretch by stretch or always row
-// by row, several runs at once.
-enum class RevisitSums { chosen, byStretches, byRows };
-void fitColumn(double* v, const double* w, int32_t m, RevisitSums sums = RevisitSums::chosen);
+// `paths` says which paths the passes take (detectedPaths() for the
+// fastest; the tests force each). A path set that this processor does not
+// run is refused: the column is left as it is and the result is false.
+bool fitColumn(double* v, const double* w, int32_t m, const FitPaths& paths);

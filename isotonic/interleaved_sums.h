@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "fit_paths.h"
 #include "replaced_runs.h"
 #include "run_totals.h"
 
@@ -29,12 +30,11 @@ struct RunToSum {
 // The totals are those addEachRow gives (NaN totals excepted: see
 // plainTotalsHoldingNaN).
 //
-// Once too few runs are left to fill the lanes, each is summed alone: a
-// long one in binades (addRowsInBinades) where the processor runs that,
-// others row by row; `lastRuns` forces one way for all (the tests run
-// each). `listed` holds the runs that the runs' `from` and `to` name, if any.
-enum class LastRunSums { detected, rowByRow, inBinades };
+// Once too few runs are left to fill the lanes, each is summed alone, as
+// `lastRuns` says: with `chosen`, a long one in binades (addRowsInBinades)
+// and others row by row. `listed` holds the runs that the runs' `from` and
+// `to` name, if any. Sums in binades that this processor does not run are
+// refused: nothing is summed and the result is false.
 inline constexpr int32_t kInterleavedRuns = 4;
-void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count,
-                        LastRunSums lastRuns = LastRunSums::detected,
+bool sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count, LastRunSums lastRuns,
                         const ReplacedRuns* listed = nullptr);

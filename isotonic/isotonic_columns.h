@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../common/matrix_view.h"
+#include "fit_paths.h"
 
 // Writes into each column of `x` the weighted non-decreasing fit of the same
 // column of `y`, with the weights of the same column of `w`, by repeated
@@ -9,3 +10,9 @@
 // two rows or more. Only x's elements are written.
 void isotonicColumns(MatrixView<double>& x, const MatrixView<double>& y,
                      const MatrixView<double>& w);
+
+// The same with the fit's paths forced (the tests take each path set):
+// refused, writing nothing and giving false, where this processor does not
+// run them.
+bool isotonicColumns(MatrixView<double>& x, const MatrixView<double>& y, const MatrixView<double>& w,
+                     const FitPaths& paths);

@@ -3,6 +3,8 @@
 // increments that are ties, tiny, huge or not numbers.
 #include "binade_sums.h"
 
+#include "fit_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -54,22 +56,15 @@ std::vector<double> generate(int32_t m, const std::function<double(int32_t)>& va
     return column;
 }
 
-// The builds that carry the sums in binades: GNU compilers for x86-64, but
-// not for Windows (see binade_sums.cpp).
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
-constexpr bool kBinadesBuilt = true;
-#else
-constexpr bool kBinadesBuilt = false;
-#endif
-
 // Whether the tests run the sums in binades: where the processor reports
 // AVX2 they must be able to (a failure, not a skip), and where it does not
 // they must not run (they would die of an illegal instruction).
 bool binadesForced() {
-    const bool mustRun = kBinadesBuilt && processorReportsAvx2();
-    EXPECT_EQ(binadeSumsRun(), mustRun) << "the dispatch of the sums in binades disagrees with the processor";
-    if (!binadeSumsRun()) std::printf("The sums in binades do not run here.\n");
-    return binadeSumsRun() && mustRun;
+    const bool mustRun = kBinadeSumsBuilt && processorReportsAvx2();
+    const bool runs = runsHere({DensePassPath::twoLanes, RevisitSums::chosen, LastRunSums::inBinades});
+    EXPECT_EQ(runs, mustRun) << "the dispatch of the sums in binades disagrees with the processor";
+    if (!runs) std::printf("The sums in binades do not run here.\n");
+    return runs && mustRun;
 }
 
 TEST(BinadeSums, MatchTheRowByRowSums) {

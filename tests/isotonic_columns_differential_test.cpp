@@ -1,10 +1,12 @@
 // The fast isotonicColumns against the straightforward form, bit for bit,
-// on random and adversarial columns of every length from 0 up and a few
-// large ones, several columns to a matrix, each view with its own padded
-// column stride.
+// on every path set this processor runs: random and adversarial columns of
+// every length from 0 up and a few large ones, several columns to a matrix,
+// each view with its own padded column stride.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -14,6 +16,7 @@
 
 #include "buffer_view.h"
 #include "fit_column.h"
+#include "fit_paths.h"
 #include "isotonic_columns.h"
 #include "reference_cores.h"
 #include "replaced_runs.h"
@@ -190,23 +193,76 @@ struct Matrix {
     int64_t yStride = 0, wStride = 0, xStride = 0;
 };
 
-// Fits the matrix with both forms, each into an x buffer whose padding
-// holds a marker, and compares the whole buffers bit for bit.
+// A path set of the fit, named.
+struct NamedPaths {
+    std::string name;
+    FitPaths paths;
+};
+
+// Whether the suite takes only the path set the fit chooses:
+// TEST_PATH_SETS=fastest, which only the run under valgrind sets (there all
+// of them would not end in time; the sanitizer builds run every one).
+bool fastestPathSetOnly() {
+    const char* setting = std::getenv("TEST_PATH_SETS");
+    return setting && std::string(setting) == "fastest";
+}
+
+// The path sets every test of the suite runs with: each one this processor
+// runs (dense passes in two lanes or four, long last runs of revisit passes
+// in binades or row by row), the fastest first.
+const std::vector<NamedPaths>& supportedPathSets() {
+    static const std::vector<NamedPaths> sets = [] {
+        std::vector<NamedPaths> supported;
+        if (fastestPathSetOnly()) {
+            supported.push_back({"the fastest", detectedPaths()});
+            return supported;
+        }
+        for (DensePassPath lanes : {DensePassPath::fourLanes, DensePassPath::twoLanes}) {
+            for (LastRunSums lastRuns : {LastRunSums::chosen, LastRunSums::rowByRow}) {
+                const FitPaths paths{lanes, RevisitSums::chosen, lastRuns};
+                if (!runsHere(paths)) continue;
+                supported.push_back({std::string(lanes == DensePassPath::fourLanes ? "four" : "two") +
+                                         " lanes, last runs " +
+                                         (lastRuns == LastRunSums::chosen ? "in binades where long" : "row by row"),
+                                     paths});
+            }
+        }
+        return supported;
+    }();
+    return sets;
+}
+
+// The processor's own report decides which path sets must run: all four
+// with AVX2 in a build that carries both vector paths, else two lanes row by
+// row alone.
+TEST(IsotonicColumnsDifferential, EveryPathSetThisProcessorOffersIsRun) {
+    const bool avx2 = processorReportsAvx2();
+    const size_t expected = 1 + (kFourLanesBuilt && avx2 ? 1 : 0) + (kBinadeSumsBuilt && avx2 ? 1 : 0) +
+                            (kFourLanesBuilt && kBinadeSumsBuilt && avx2 ? 1 : 0);
+    EXPECT_EQ(supportedPathSets().size(), fastestPathSetOnly() ? 1 : expected);
+    for (const NamedPaths& set : supportedPathSets()) std::printf("Path set run: %s.\n", set.name.c_str());
+}
+
+// Fits the matrix with the straightforward form and with the fast one on
+// every path set, each into an x buffer whose padding holds a marker, and
+// compares the whole buffers bit for bit.
 void expectSameFit(Matrix& matrix) {
     const int64_t size = matrix.xStride * std::max(matrix.columns, 1) + 3;
-    std::vector<double> fast(size, -12345.0), plain(size, -12345.0);
-    MatrixView<double> fastView = bufferView(fast.data(), matrix.rows, matrix.columns, matrix.xStride);
-    MatrixView<double> plainView = bufferView(plain.data(), matrix.rows, matrix.columns, matrix.xStride);
     const MatrixView<double> y = bufferView(matrix.y.data(), matrix.rows, matrix.columns, matrix.yStride);
     const MatrixView<double> w = bufferView(matrix.w.data(), matrix.rows, matrix.columns, matrix.wStride);
-    isotonicColumns(fastView, y, w);
+    std::vector<double> plain(size, -12345.0);
+    MatrixView<double> plainView = bufferView(plain.data(), matrix.rows, matrix.columns, matrix.xStride);
     reference::isotonicColumns(plainView, y, w);
-    for (int64_t k = 0; k < size; ++k) {
-        if (bitsOf(fast[k]) != bitsOf(plain[k])) {
-            ADD_FAILURE() << "element " << k << " (row " << k % matrix.xStride << " of column "
-                          << k / matrix.xStride << "): got " << fast[k] << ", the plain form gives "
-                          << plain[k];
-            return;
+    for (const NamedPaths& set : supportedPathSets()) {
+        std::vector<double> fast(size, -12345.0);
+        MatrixView<double> fastView = bufferView(fast.data(), matrix.rows, matrix.columns, matrix.xStride);
+        ASSERT_TRUE(isotonicColumns(fastView, y, w, set.paths)) << set.name << ": refused";
+        for (int64_t k = 0; k < size; ++k) {
+            if (bitsOf(fast[k]) != bitsOf(plain[k])) {
+                ADD_FAILURE() << set.name << ": element " << k << " (row " << k % matrix.xStride << " of column "
+                              << k / matrix.xStride << "): got " << fast[k] << ", the plain form gives " << plain[k];
+                return;
+            }
         }
     }
 }
@@ -529,8 +585,9 @@ TEST(IsotonicColumnsDifferential, NaNPayloadsOfWeightsReachTheMeanAsInThePlainFo
     }
 }
 
-// Columns whose later passes revisit replaced runs, fitted with each way of
-// summing a revisited run forced, against the straightforward fit.
+// Columns whose later passes revisit replaced runs, fitted on every path
+// set with each way of summing a revisited run forced, against the
+// straightforward fit.
 void expectSameColumnFit(const std::vector<double>& y, const std::vector<double>& w) {
     const int32_t m = static_cast<int32_t>(y.size());
     std::vector<double> plain = y;
@@ -541,14 +598,18 @@ void expectSameColumnFit(const std::vector<double>& y, const std::vector<double>
     } ways[] = {{RevisitSums::chosen, "as chosen"},
                 {RevisitSums::byStretches, "by stretches"},
                 {RevisitSums::byRows, "by rows"}};
-    for (const auto& way : ways) {
-        std::vector<double> fast = y;
-        fitColumn(fast.data(), w.data(), m, way.sums);
-        for (int32_t i = 0; i < m; ++i) {
-            if (bitsOf(fast[i]) != bitsOf(plain[i])) {
-                ADD_FAILURE() << "summed " << way.name << ": row " << i << " is " << fast[i]
-                              << ", the plain form gives " << plain[i];
-                return;
+    for (const NamedPaths& set : supportedPathSets()) {
+        for (const auto& way : ways) {
+            FitPaths paths = set.paths;
+            paths.revisitSums = way.sums;
+            std::vector<double> fast = y;
+            ASSERT_TRUE(fitColumn(fast.data(), w.data(), m, paths)) << set.name << ": refused";
+            for (int32_t i = 0; i < m; ++i) {
+                if (bitsOf(fast[i]) != bitsOf(plain[i])) {
+                    ADD_FAILURE() << set.name << ", summed " << way.name << ": row " << i << " is " << fast[i]
+                                  << ", the plain form gives " << plain[i];
+                    return;
+                }
             }
         }
     }

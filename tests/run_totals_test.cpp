@@ -143,10 +143,10 @@ TEST(RunTotals, InterleavedSumsMatchTheRowByRowSums) {
         }
         if (trial % 5 == 0 && !runs.empty()) w[runs.back().last] = -0.0;
         for (LastRunSums lastRuns : {LastRunSums::rowByRow, LastRunSums::inBinades}) {
-            if (lastRuns == LastRunSums::inBinades && !binadeSumsRun()) continue;
+            if (!runsHere({DensePassPath::twoLanes, RevisitSums::chosen, lastRuns})) continue;
             SCOPED_TRACE(lastRuns == LastRunSums::inBinades ? "last runs in binades" : "last runs row by row");
             std::vector<RunToSum> summed = runs;
-            sumRunsInterleaved(v.data(), w.data(), summed.data(), static_cast<int32_t>(summed.size()), lastRuns);
+            ASSERT_TRUE(sumRunsInterleaved(v.data(), w.data(), summed.data(), static_cast<int32_t>(summed.size()), lastRuns));
             for (const RunToSum& run : summed) {
                 SCOPED_TRACE("rows " + std::to_string(run.first) + " to " + std::to_string(run.last));
                 expectSameTotals({run.weight, run.weighted}, addInTurn({}, v, w, run.first, run.last));
@@ -194,12 +194,12 @@ TEST(RunTotals, InterleavedSumsReadListedRunsFromTheirFirstRows) {
             row += length + static_cast<int32_t>(random() % 3);
         }
         ASSERT_FALSE(listed.overflowed());
-        for (LastRunSums lastRuns : {LastRunSums::detected, LastRunSums::rowByRow, LastRunSums::inBinades}) {
-            if (lastRuns == LastRunSums::inBinades && !binadeSumsRun()) continue;
+        for (LastRunSums lastRuns : {LastRunSums::chosen, LastRunSums::rowByRow, LastRunSums::inBinades}) {
+            if (!runsHere({DensePassPath::twoLanes, RevisitSums::chosen, lastRuns})) continue;
             SCOPED_TRACE("last runs " + std::to_string(static_cast<int>(lastRuns)));
             std::vector<RunToSum> summed = runs;
-            sumRunsInterleaved(stale.data(), w.data(), summed.data(), static_cast<int32_t>(summed.size()), lastRuns,
-                               &listed);
+            ASSERT_TRUE(sumRunsInterleaved(stale.data(), w.data(), summed.data(), static_cast<int32_t>(summed.size()),
+                                           lastRuns, &listed));
             for (const RunToSum& run : summed) {
                 SCOPED_TRACE("rows " + std::to_string(run.first) + " to " + std::to_string(run.last));
                 expectSameTotals({run.weight, run.weighted}, addInTurn({}, v, w, run.first, run.last));
