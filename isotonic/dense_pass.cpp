@@ -395,7 +395,10 @@ __attribute__((target("avx2"))) int64_t passesInFourLanes(double* v, const doubl
 }
 #endif
 
-int64_t passesInTwoLanes(double* v, const double* w, int32_t m, int32_t rowsPerLane, int passes) {
+// Not inlined into its caller, whose frame would then hold its blocks
+// beside the four-lane pass's.
+__attribute__((noinline)) int64_t passesInTwoLanes(double* v, const double* w, int32_t m, int32_t rowsPerLane,
+                                                   int passes) {
     return passesInOneSweep<2>(v, w, m, rowsPerLane, passes);
 }
 
