@@ -90,9 +90,7 @@ NOT_INLINED void passesAfterDensePasses(double* v, const double* w, int32_t m, c
         return;
     }
     ReplacedRuns replaced;
-    auto fewListed = [&] {
-        return !replaced.overflowed() && int64_t{replaced.count()} * kRowsPerListedRun <= m;
-    };
+    auto fewListed = [&] { return !replaced.overflowed() && int64_t{replaced.count()} * kRowsPerListedRun <= m; };
     do {
         scanWholeColumn(v, w, m, &replaced);
     } while (!replaced.empty() && !fewListed());

@@ -11,7 +11,7 @@
 struct RunToSum {
     int32_t first;
     int32_t last;
-    double weight;      // out: the two running totals through row `last`
+    double weight;  // out: the two running totals through row `last`
     double weighted;
     bool equalWeights;  // out: whether all its weights have the bits of w[first]
     // The listed runs it holds, listed[from ... to - 1] (none when from ==

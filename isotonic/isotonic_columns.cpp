@@ -7,8 +7,7 @@
 
 #include "fit_column.h"
 
-void isotonicColumns(MatrixView<double>& x, const MatrixView<double>& y,
-                     const MatrixView<double>& w) {
+void isotonicColumns(MatrixView<double>& x, const MatrixView<double>& y, const MatrixView<double>& w) {
     isotonicColumns(x, y, w, detectedPaths());
 }
 

@@ -8,8 +8,7 @@
 // passes of pool-adjacent-violators. Rows and columns are x's first two
 // extents; y and w must have at least as many, and a first page when x has
 // two rows or more. Only x's elements are written.
-void isotonicColumns(MatrixView<double>& x, const MatrixView<double>& y,
-                     const MatrixView<double>& w);
+void isotonicColumns(MatrixView<double>& x, const MatrixView<double>& y, const MatrixView<double>& w);
 
 // The same with the fit's paths forced (the tests take each path set):
 // refused, writing nothing and giving false, where this processor does not

@@ -44,8 +44,8 @@ public:
 
     // (Plain fields, so that the arrays are made without being written.)
     struct Run {
-        int32_t first, last;  // its rows
-        int32_t from, to;     // the listed runs it holds, replaced[from ... to - 1]
+        int32_t first, last;      // its rows
+        int32_t from, to;         // the listed runs it holds, replaced[from ... to - 1]
         double weight, weighted;  // its totals, once summed
         bool equalWeights;
         int32_t byRows;  // its index among the runs summed row by row, or -1
@@ -141,8 +141,7 @@ void sumByStretches(PendingRuns::Run& run, const double* v, const double* w, con
     int32_t r = run.from;
     if (replaced[r].first == s) {
         totals.weight = replaced[r].weight;
-        const bool equal =
-            addEqualProducts(totals, v[s], w, s, replaced[r].last, replaced[r].equalWeights || allEqual);
+        const bool equal = addEqualProducts(totals, v[s], w, s, replaced[r].last, replaced[r].equalWeights || allEqual);
         equalWeights = equal;
         row = replaced[r].last + 1;
         ++r;
@@ -200,9 +199,9 @@ void revisitOnce(double* v, const double* w, int32_t m, ReplacedRuns& replaced, 
         // equal weights, so that long stretches are added in closed form;
         // else row by row, together with other runs of the pass.
         PendingRuns::Run run{s, e, k, next, 0.0, 0.0, false, -1};
-        const bool byStretches = sums == RevisitSums::byStretches ||
-                                 (sums == RevisitSums::chosen &&
-                                  (weights.allEqual() || listedWeightsEqual(replaced, k, next)));
+        const bool byStretches =
+            sums == RevisitSums::byStretches ||
+            (sums == RevisitSums::chosen && (weights.allEqual() || listedWeightsEqual(replaced, k, next)));
         if (byStretches) {
             sumByStretches(run, v, w, replaced, weights);
             pending.addSummed(run);

@@ -27,9 +27,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 using Random = std::mt19937_64;
 
 double normal(Random& random) { return std::normal_distribution<double>(0, 1)(random); }
-int32_t below(Random& random, int32_t count) {
-    return std::uniform_int_distribution<int32_t>(0, count - 1)(random);
-}
+int32_t below(Random& random, int32_t count) { return std::uniform_int_distribution<int32_t>(0, count - 1)(random); }
 
 struct Path {
     DensePassPath path;

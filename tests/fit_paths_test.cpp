@@ -63,7 +63,8 @@ TEST(FitPaths, APathSetTheProcessorLacksIsRefused) {
         std::vector<double> column = y;
         EXPECT_EQ(fitColumn(column.data(), w.data(), 3, paths), runs);
         RunToSum run{0, 1, -7.0, -7.0, false, 0, 0};
-        EXPECT_EQ(sumRunsInterleaved(y.data(), w.data(), &run, 1, paths.lastRunSums), runsHere({DensePassPath::twoLanes, RevisitSums::chosen, paths.lastRunSums}));
+        EXPECT_EQ(sumRunsInterleaved(y.data(), w.data(), &run, 1, paths.lastRunSums),
+                  runsHere({DensePassPath::twoLanes, RevisitSums::chosen, paths.lastRunSums}));
         if (runs) continue;
         EXPECT_EQ(x, std::vector<double>(3, -7.0));
         EXPECT_EQ(column, y);

@@ -45,10 +45,14 @@ bool familyNamed(const std::string& name, Family& family) {
         const char* words;
         Family family;
     } names[] = {
-        {"nan-and-infinities", Family::nanAndInfinities},  {"labels", Family::calibrationLabels},
-        {"random-walk", Family::randomWalk},               {"-ties-", Family::tiesOnAGrid},
-        {"tiny", Family::nearSmallestNormal},              {"near-smallest-normal", Family::nearSmallestNormal},
-        {"signed-zeros", Family::signedZeros},             {"ramp-with-outliers", Family::rampWithOutliers},
+        {"nan-and-infinities", Family::nanAndInfinities},
+        {"labels", Family::calibrationLabels},
+        {"random-walk", Family::randomWalk},
+        {"-ties-", Family::tiesOnAGrid},
+        {"tiny", Family::nearSmallestNormal},
+        {"near-smallest-normal", Family::nearSmallestNormal},
+        {"signed-zeros", Family::signedZeros},
+        {"ramp-with-outliers", Family::rampWithOutliers},
         {"-runs", Family::repeatingRuns},
     };
     for (const auto& n : names) {
@@ -178,8 +182,8 @@ void expectVectorAsNamed(const std::string& name, FuzzInput input) {
 // Every seed of the three fuzzers that read descriptions, each read with
 // the marker byte that makes it one.
 TEST(FuzzSeeds, EachGeneratedSeedGivesWhatItsNameSays) {
-    for (const auto& [fuzzer, gateway] : {std::pair{"isotonic_columns_fuzzer", false},
-                                          {"project_simplex_fuzzer", false}, {"gateway_fuzzer", true}}) {
+    for (const auto& [fuzzer, gateway] :
+         {std::pair{"isotonic_columns_fuzzer", false}, {"project_simplex_fuzzer", false}, {"gateway_fuzzer", true}}) {
         const auto seeds = seedsOf(fuzzer);
         EXPECT_FALSE(seeds.empty()) << "no generated seeds in the corpus of " << fuzzer;
         for (const auto& [name, bytes] : seeds) {

@@ -17,8 +17,8 @@
 namespace {
 
 // The totals row by row from `totals`, as the straightforward form sums a run.
-RunTotals addInTurn(const RunTotals& totals, const std::vector<double>& v, const std::vector<double>& w,
-                    int32_t first, int32_t last) {
+RunTotals addInTurn(const RunTotals& totals, const std::vector<double>& v, const std::vector<double>& w, int32_t first,
+                    int32_t last) {
     const reference::Totals plain =
         reference::addRows({totals.weight, totals.weighted}, v.data(), w.data(), first, last);
     return {plain.weight, plain.weighted};
@@ -60,8 +60,8 @@ TEST(RunTotals, AddRowsMatchesTheRowByRowSums) {
         if (trial % 4 == 0) w.assign(m, 1.0);
         const int32_t first = static_cast<int32_t>(random() % 100);
         // Short runs too, summed in the header's own loop.
-        const int32_t last = trial % 3 == 0 ? first + static_cast<int32_t>(random() % 80)
-                                            : m - 1 - static_cast<int32_t>(random() % 100);
+        const int32_t last =
+            trial % 3 == 0 ? first + static_cast<int32_t>(random() % 80) : m - 1 - static_cast<int32_t>(random() % 100);
         const RunTotals start{static_cast<double>(trial), 0.1 * trial};
         RunTotals totals = start, either = start;
         addRows(totals, v.data(), w.data(), first, last);
@@ -146,7 +146,8 @@ TEST(RunTotals, InterleavedSumsMatchTheRowByRowSums) {
             if (!runsHere({DensePassPath::twoLanes, RevisitSums::chosen, lastRuns})) continue;
             SCOPED_TRACE(lastRuns == LastRunSums::inBinades ? "last runs in binades" : "last runs row by row");
             std::vector<RunToSum> summed = runs;
-            ASSERT_TRUE(sumRunsInterleaved(v.data(), w.data(), summed.data(), static_cast<int32_t>(summed.size()), lastRuns));
+            ASSERT_TRUE(
+                sumRunsInterleaved(v.data(), w.data(), summed.data(), static_cast<int32_t>(summed.size()), lastRuns));
             for (const RunToSum& run : summed) {
                 SCOPED_TRACE("rows " + std::to_string(run.first) + " to " + std::to_string(run.last));
                 expectSameTotals({run.weight, run.weighted}, addInTurn({}, v, w, run.first, run.last));

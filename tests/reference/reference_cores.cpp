@@ -138,8 +138,7 @@ void fitColumn(double* v, const double* weight, int32_t m) {
     }
 }
 
-void isotonicColumns(MatrixView<double>& x, const MatrixView<double>& y,
-                     const MatrixView<double>& w) {
+void isotonicColumns(MatrixView<double>& x, const MatrixView<double>& y, const MatrixView<double>& w) {
     const int32_t m = x.dims[0];
     const int32_t n = x.dims[1];
     // The element at indices (i, j, k, l) of a view.

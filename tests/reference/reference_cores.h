@@ -30,7 +30,6 @@ void fitColumn(double* v, const double* weight, int32_t m);
 // Every column of x fitted from the same column of y and w (rows and
 // columns are x's first two extents); with at most one row, every element
 // that x shares with y is copied from y.
-void isotonicColumns(MatrixView<double>& x, const MatrixView<double>& y,
-                     const MatrixView<double>& w);
+void isotonicColumns(MatrixView<double>& x, const MatrixView<double>& y, const MatrixView<double>& w);
 
 }  // namespace reference
