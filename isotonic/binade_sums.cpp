@@ -1,3 +1,4 @@
+// The sums in binades: 64 rows at a time in whole ulps where provably exact; decides bits.
 #include "../common/exact_arithmetic.h"
 
 #include "binade_sums.h"

@@ -1,3 +1,4 @@
+// Long runs summed in blocks of whole ulps (x86-64, AVX2); must give the row-by-row bits.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The dense passes in two and four vector lanes, and when they run; decides bits.
 #include "../common/exact_arithmetic.h"
 
 #include "dense_pass.h"

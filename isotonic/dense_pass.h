@@ -1,3 +1,4 @@
+// Whole-column passes without a branch per run, while they pay; must give the plain pass's bits.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The driver of a column's fit: ordered scan, dense passes, whole-column passes; decides bits.
 #include "../common/exact_arithmetic.h"
 
 #include "fit_column.h"

@@ -1,3 +1,4 @@
+// The fit of one column by repeated passes; its bits are the straightforward form's.
 #pragma once
 
 #include <cstdint>

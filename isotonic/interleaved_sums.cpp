@@ -1,3 +1,4 @@
+// The interleaved sums of a revisit pass's runs; decides bits.
 #include "../common/exact_arithmetic.h"
 
 #include "interleaved_sums.h"

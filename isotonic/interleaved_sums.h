@@ -1,3 +1,4 @@
+// Runs summed row by row, several at once, each in row order; must give the row-by-row bits.
 #pragma once
 
 #include <cstdint>

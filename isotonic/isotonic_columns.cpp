@@ -1,3 +1,4 @@
+// Every column of x copied from y and fitted; changes no bit of fitColumn's.
 #include "../common/exact_arithmetic.h"
 
 #include "isotonic_columns.h"

@@ -1,3 +1,4 @@
+// The fit of every column of a matrix view, on the paths fit_paths.h chooses.
 #pragma once
 
 #include "../common/matrix_view.h"

@@ -1,3 +1,4 @@
+// A run's totals and mean: the NaN rule, the row-by-row sums, stretches in closed form; decides bits.
 #pragma once
 
 #include <cstdint>
