@@ -4,6 +4,20 @@
 #include <cstdint>
 #include <cstring>
 
+// The functions that add rows of a run to its totals all give the bits of
+// the row-by-row sums; they differ in what they may assume and how they add:
+//
+//   function                 rows it takes                      how
+//   addEachRow               any                                one by one
+//   addRows                  any                                one by one; found stretches of 64+ same-bit
+//                                                               values and weights in closed form
+//   addShortOrLongRows       any                                addEachRow below 64 rows, else addRows
+//   addEqualRows             all of one value (not read from v) closed form from 16 rows when weights agree
+//   addEqualProducts         as addEqualRows, weight total known the weighted total alone
+//   addRowsInBinades         any, totals numbers (binade_sums.h) blocks of 64 in whole ulps
+//   addEqualRowsInBinades    all of one value                   likewise
+//   plainTotalsHoldingNaN    any, for totals that came out NaN  one by one, each total held at its first NaN
+
 // Whether two doubles have the same bits (NaNs with one payload are the same;
 // +0 and -0 are not): stretches of equal values and weights are found by it.
 inline bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
