@@ -345,8 +345,8 @@ __attribute__((always_inline)) inline void BlockPass<L>::nextBlock() {
             const RunResult fromBelow = block.laneTop[lane + 1];
             int32_t start = q - 1;
             while (start > 0 && block.continues[start * L + lane] != 0) --start;
-            double* laneRows = vb + lane * q;
-            if (fromBelow.replaced != 0) std::fill(laneRows + start, laneRows + q, fromBelow.mean);
+            double* laneFirst = vb + lane * q;
+            if (fromBelow.replaced != 0) std::fill(laneFirst + start, laneFirst + q, fromBelow.mean);
             if (start == 0) block.laneTop[lane] = fromBelow;
         }
         result = block.laneTop[0];
