@@ -132,6 +132,7 @@ bool sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_
     int32_t next = 0;  // the next run to put in flight
     auto start = [&](Lane& lane) {
         lane = Lane{};
+        while (next < count && runs[next].summed) ++next;
         if (next == count) return;
         lane.run = next++;
         const RunToSum& run = runs[lane.run];

@@ -20,9 +20,10 @@ struct RunToSum {
     // interior holds, and is read from that row alone.
     int32_t from;
     int32_t to;
+    bool summed;  // in: its totals are summed already (stretch by stretch) and are left as they are
 };
 
-// Sums runs[0 ... count-1] over v and w, several runs at a time: one run's
+// Sums those of runs[0 ... count-1] not yet summed over v and w, several runs at a time: one run's
 // two totals are chains of dependent additions, and walking runs one after
 // another leaves the processor waiting on every addition. Here up to
 // kInterleavedRuns runs are in flight, one row of each per step, each run

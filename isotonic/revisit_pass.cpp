@@ -42,34 +42,19 @@ class PendingRuns {
 public:
     static constexpr int32_t kCapacity = 64;
 
-    // (Plain fields, so that the arrays are made without being written.)
-    struct Run {
-        int32_t first, last;      // its rows
-        int32_t from, to;         // the listed runs it holds, replaced[from ... to - 1]
-        double weight, weighted;  // its totals, once summed
-        bool equalWeights;
-        int32_t byRows;  // its index among the runs summed row by row, or -1
-    };
-
     bool full() const { return count_ == kCapacity; }
-    void addSummed(const Run& run) { runs_[count_++] = run; }
-    void addToSumByRows(Run run) {
-        run.byRows = rowCount_;
-        rows_[rowCount_++] = {run.first, run.last, 0.0, 0.0, false, run.from, run.to};
+    // A run summed already, or (`run.summed` false) to be summed row by row.
+    void add(const RunToSum& run) {
         runs_[count_++] = run;
+        toSum_ += run.summed ? 0 : 1;
     }
 
     // Sums the runs that wait to be summed row by row, then writes each
     // run's mean in row order and lists the runs that keep one.
     void finish(double* v, const double* w, ReplacedRuns& replaced, int32_t& kept, LastRunSums lastRuns) {
-        if (rowCount_ > 0) sumRunsInterleaved(v, w, rows_, rowCount_, lastRuns, &replaced);
+        if (toSum_ > 0) sumRunsInterleaved(v, w, runs_, count_, lastRuns, &replaced);
         for (int32_t r = 0; r < count_; ++r) {
-            Run& run = runs_[r];
-            if (run.byRows >= 0) {
-                run.weight = rows_[run.byRows].weight;
-                run.weighted = rows_[run.byRows].weighted;
-                run.equalWeights = rows_[run.byRows].equalWeights;
-            }
+            const RunToSum& run = runs_[r];
             RunTotals totals{run.weight, run.weighted};
             if (std::isnan(totals.weight) || std::isnan(totals.weighted)) {
                 fillInteriors(v, replaced, run.from, run.to);
@@ -88,14 +73,13 @@ public:
             }
         }
         count_ = 0;
-        rowCount_ = 0;
+        toSum_ = 0;
     }
 
 private:
-    Run runs_[kCapacity];
-    RunToSum rows_[kCapacity];
+    RunToSum runs_[kCapacity];  // in row order
     int32_t count_ = 0;
-    int32_t rowCount_ = 0;
+    int32_t toSum_ = 0;  // how many of them are to be summed row by row
 };
 
 // Whether every weight of the column has the same bits (unit weights), so
@@ -126,7 +110,7 @@ private:
 // between and around them, which hold one value each. A run that begins
 // where its first listed run begins takes that run's weight total, the
 // same chain of additions over the same rows.
-void sumByStretches(PendingRuns::Run& run, const double* v, const double* w, const ReplacedRuns& replaced,
+void sumByStretches(RunToSum& run, const double* v, const double* w, const ReplacedRuns& replaced,
                     ColumnWeights& weights) {
     const bool allEqual = weights.allEqual();
     RunTotals totals;
@@ -198,16 +182,15 @@ void revisitOnce(double* v, const double* w, int32_t m, ReplacedRuns& replaced, 
         // Stretch by stretch when every listed run it holds is known to have
         // equal weights, so that long stretches are added in closed form;
         // else row by row, together with other runs of the pass.
-        PendingRuns::Run run{s, e, k, next, 0.0, 0.0, false, -1};
+        RunToSum run{s, e, 0.0, 0.0, false, k, next, false};
         const bool byStretches =
             sums == RevisitSums::byStretches ||
             (sums == RevisitSums::chosen && (weights.allEqual() || listedWeightsEqual(replaced, k, next)));
         if (byStretches) {
             sumByStretches(run, v, w, replaced, weights);
-            pending.addSummed(run);
-        } else {
-            pending.addToSumByRows(run);
+            run.summed = true;
         }
+        pending.add(run);
         if (pending.full()) pending.finish(v, w, replaced, kept, paths.lastRunSums);
         k = next;
     }

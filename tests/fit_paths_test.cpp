@@ -62,7 +62,7 @@ TEST(FitPaths, APathSetTheProcessorLacksIsRefused) {
         EXPECT_EQ(isotonicColumns(xView, bufferView(y.data(), 3, 1, 3), bufferView(w.data(), 3, 1, 3), paths), runs);
         std::vector<double> column = y;
         EXPECT_EQ(fitColumn(column.data(), w.data(), 3, paths), runs);
-        RunToSum run{0, 1, -7.0, -7.0, false, 0, 0};
+        RunToSum run{0, 1, -7.0, -7.0, false, 0, 0, false};
         EXPECT_EQ(sumRunsInterleaved(y.data(), w.data(), &run, 1, paths.lastRunSums),
                   runsHere({DensePassPath::twoLanes, RevisitSums::chosen, paths.lastRunSums}));
         if (runs) continue;

@@ -33,7 +33,10 @@ TEST(InterleavedSums, MatchTheRowByRowSums) {
             const bool longLength = random() % 8 == 0;
             const int32_t length = 2 + static_cast<int32_t>(random() % (longLength ? 2000 : 40));
             if (row + length > m) break;
-            runs.push_back({row, row + length - 1, 0.0, 0.0, false, 0, 0});
+            // In every other trial, every third run is summed already and
+            // must keep the totals it holds.
+            const bool done = trial % 2 == 1 && runs.size() % 3 == 0;
+            runs.push_back({row, row + length - 1, done ? -7.0 : 0.0, done ? -7.0 : 0.0, false, 0, 0, done});
             row += length + static_cast<int32_t>(random() % 3);
         }
         if (trial % 5 == 0 && !runs.empty()) w[runs.back().last] = -0.0;
@@ -45,6 +48,10 @@ TEST(InterleavedSums, MatchTheRowByRowSums) {
                 sumRunsInterleaved(v.data(), w.data(), summed.data(), static_cast<int32_t>(summed.size()), lastRuns));
             for (const RunToSum& run : summed) {
                 SCOPED_TRACE("rows " + std::to_string(run.first) + " to " + std::to_string(run.last));
+                if (run.summed) {
+                    expectSameTotals({run.weight, run.weighted}, {-7.0, -7.0});
+                    continue;
+                }
                 expectSameTotals({run.weight, run.weighted}, addInTurn({}, v, w, run.first, run.last));
                 EXPECT_EQ(run.equalWeights, sameBitsThroughout(w, run.first, run.last));
             }
@@ -71,7 +78,7 @@ TEST(InterleavedSums, ReadListedRunsFromTheirFirstRows) {
             const bool longLength = random() % 6 == 0;
             const int32_t length = 2 + static_cast<int32_t>(random() % (longLength ? 6000 : 60));
             if (row + length > m) break;
-            RunToSum run{row, row + length - 1, 0.0, 0.0, false, listed.count(), listed.count()};
+            RunToSum run{row, row + length - 1, 0.0, 0.0, false, listed.count(), listed.count(), false};
             for (int32_t at = run.first; at < run.last;) {
                 // A listed run from `at`, or a stretch of rows left as they are.
                 const bool longRows = random() % 4 == 0;
