@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "../common/cpu_features.h"
+#include "../common/each_lane.h"
 #include "run_totals.h"
 
 // The pass carries, row by row, the state of the run that holds the row:
@@ -92,13 +93,9 @@ struct Lanes {
     __attribute__((always_inline)) static void set(Vector& x, Lane lane) {
         set(x, lane, std::make_index_sequence<L>());
     }
-    template <typename Vector, typename Each, size_t... k>
-    __attribute__((always_inline)) static void each(const Vector& x, Each each, std::index_sequence<k...>) {
-        (each(static_cast<int32_t>(k), x[k]), ...);
-    }
     template <typename Vector, typename Each>
     __attribute__((always_inline)) static void each(const Vector& x, Each each) {
-        Lanes::each(x, each, std::make_index_sequence<L>());
+        eachLane<L>([&](auto k) { each(k.value, x[k.value]); });
     }
 };
 
