@@ -131,11 +131,7 @@ void addInBinades(RunTotals& totals, const double* v, const double* w, int32_t f
         }
         // A block row by row, across the binade or the tie.
         const int32_t end = std::min(last, i + kBlockRows - 1);
-        for (; i <= end; ++i) {
-            weight = weight + w[i];
-            const double product = w[i] * v[OneValue ? 0 : i];
-            weighted = weighted + product;
-        }
+        for (; i <= end; ++i) addRow(weight, weighted, w[i], v[OneValue ? 0 : i]);
     }
     totals.weight = weight;
     totals.weighted = weighted;

@@ -61,9 +61,7 @@ void addToLanesReading(Lane (&lanes)[L], const double* w, int32_t rows) {
     for (int32_t t = 0; t < rows; ++t) {
         eachLane<L>([&](auto k) {
             const double rowWeight = pw[k][t];
-            weight[k] = weight[k] + rowWeight;
-            const double product = rowWeight * pv[k][(Reads >> k) & 1 ? t : 0];
-            weighted[k] = weighted[k] + product;
+            addRow(weight[k], weighted[k], rowWeight, pv[k][(Reads >> k) & 1 ? t : 0]);
             differ[k] |= bitsOf(rowWeight) ^ common[k];
         });
     }

@@ -30,9 +30,10 @@ bool addEachRowOf(RunTotals& totals, double value, const double* w, int32_t firs
     std::memcpy(&common, w + first, sizeof common);
     uint64_t differ = 0;
     for (int32_t i = first; i <= last; ++i) {
-        if (withWeight) weight = weight + w[i];
-        const double product = w[i] * value;
-        weighted = weighted + product;
+        if (withWeight)
+            addRow(weight, weighted, w[i], value);
+        else
+            addProduct(weighted, w[i], value);
         uint64_t bits;
         std::memcpy(&bits, w + i, sizeof bits);
         differ |= bits ^ common;
@@ -65,11 +66,8 @@ void addRows(RunTotals& totals, const double* v, const double* w, int32_t first,
         double weight = totals.weight, weighted = totals.weighted;
         for (; i <= last && (last - i < kFoundStretchLength - 1 ||
                              !sameBits(v[i + kFoundStretchLength - 1], v[i]));
-             ++i) {
-            weight = weight + w[i];
-            const double product = w[i] * v[i];
-            weighted = weighted + product;
-        }
+             ++i)
+            addRow(weight, weighted, w[i], v[i]);
         totals.weight = weight;
         totals.weighted = weighted;
         if (i > last) break;

@@ -50,6 +50,29 @@ struct RunTotals {
     double weighted = 0.0;  // w[first]*v[first] + ... + w[last]*v[last], likewise
 };
 
+#if defined(__GNUC__)
+#define ROW_STEP_INLINE __attribute__((always_inline)) inline
+#else
+#define ROW_STEP_INLINE inline
+#endif
+
+// The step that adds one row to a run's running totals, written once for
+// every path that adds rows one by one: the weight first, then the product
+// of the row's weight and value, rounded, added to the weighted total, each
+// total the first operand of its addition. `Number` is double, or a vector
+// of doubles whose lanes each add a row of their own. Always inlined: a
+// call would take the totals through memory on every row.
+template <typename Number>
+ROW_STEP_INLINE void addProduct(Number& weighted, const Number& rowWeight, const Number& value) {
+    const Number product = rowWeight * value;
+    weighted = weighted + product;
+}
+template <typename Number>
+ROW_STEP_INLINE void addRow(Number& weight, Number& weighted, const Number& rowWeight, const Number& value) {
+    weight = weight + rowWeight;
+    addProduct(weighted, rowWeight, value);
+}
+
 // The run's mean, weighted / weight, under the NaN rule.
 inline double runMean(const RunTotals& totals) {
     return withNaNRule(totals.weighted / totals.weight, totals.weighted, totals.weight);
@@ -72,11 +95,7 @@ inline constexpr int32_t kFoundStretchLength = 64;
 // the reference they would go to memory and back on every row.
 inline void addEachRow(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
     double weight = totals.weight, weighted = totals.weighted;
-    for (int32_t i = first; i <= last; ++i) {
-        weight = weight + w[i];
-        const double product = w[i] * v[i];
-        weighted = weighted + product;
-    }
+    for (int32_t i = first; i <= last; ++i) addRow(weight, weighted, w[i], v[i]);
     totals.weight = weight;
     totals.weighted = weighted;
 }
