@@ -20,6 +20,7 @@ constexpr int32_t kBlockRows = 64;
 // Increments below this many ulps: their rounded values, summed over a
 // block in any order, stay exact integers in doubles (64 * 2^45 = 2^51).
 constexpr double kMaxUlps = 35184372088832.0;  // 2^45
+static_assert(kBlockRows % 4 == 0, "a block is taken four rows to a vector");
 static_assert(kBlockRows * kMaxUlps <= 2251799813685248.0, "a block's sums of whole ulps must stay exact (2^51)");
 
 // A total as signed whole ulps of its binade, where its significand lies

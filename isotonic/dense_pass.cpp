@@ -54,6 +54,9 @@ struct RunResult {
 };
 
 constexpr int kMaxLanes = 4;
+// A lane of a full block holds kDensePassBlockRows / L rows: with none, a
+// pass would never move down the column.
+static_assert(kDensePassBlockRows >= kMaxLanes, "every lane of a full block holds a row");
 
 // The working arrays of one block. Row k*q + t of a block whose L lanes hold
 // q rows each is at slot t*L + k (the rows left over after the lanes, fewer
@@ -68,6 +71,7 @@ struct Block {
 
 template <int L>
 struct Lanes {
+    static_assert(L >= 1 && L <= kMaxLanes, "a block keeps the ends of kMaxLanes lanes at most");
     typedef double Values __attribute__((vector_size(8 * L)));
     typedef int64_t Masks __attribute__((vector_size(8 * L)));
     // Sets x to the vector whose lane k is lane(k), and calls each(k, x[k])

@@ -62,7 +62,7 @@ void addToLanesReading(Lane (&lanes)[L], const double* w, int32_t rows) {
         eachLane<L>([&](auto k) {
             const double rowWeight = pw[k][t];
             addRow(weight[k], weighted[k], rowWeight, pv[k][(Reads >> k) & 1 ? t : 0]);
-            differ[k] |= bitsOf(rowWeight) ^ common[k];
+            noteWeightBits(differ[k], common[k], rowWeight);
         });
     }
     eachLane<L>([&](auto k) {

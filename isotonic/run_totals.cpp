@@ -34,9 +34,7 @@ bool addEachRowOf(RunTotals& totals, double value, const double* w, int32_t firs
             addRow(weight, weighted, w[i], value);
         else
             addProduct(weighted, w[i], value);
-        uint64_t bits;
-        std::memcpy(&bits, w + i, sizeof bits);
-        differ |= bits ^ common;
+        noteWeightBits(differ, common, w[i]);
     }
     totals.weight = weight;
     totals.weighted = weighted;
@@ -98,11 +96,7 @@ bool sameWeights(const double* w, int32_t first, int32_t last) {
     uint64_t common;
     std::memcpy(&common, w + first, sizeof common);
     uint64_t differ = 0;
-    for (int32_t i = first + 1; i <= last; ++i) {
-        uint64_t bits;
-        std::memcpy(&bits, w + i, sizeof bits);
-        differ |= bits ^ common;
-    }
+    for (int32_t i = first + 1; i <= last; ++i) noteWeightBits(differ, common, w[i]);
     return differ == 0;
 }
 

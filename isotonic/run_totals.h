@@ -73,6 +73,16 @@ ROW_STEP_INLINE void addRow(Number& weight, Number& weighted, const Number& rowW
     addProduct(weighted, rowWeight, value);
 }
 
+// The sweep that tells whether weights all have one bit pattern, one row at
+// a time: the bits where `weight` differs from `common` (the first row's
+// bits) are or-ed into `differ`, which stays 0 while they agree. Without a
+// branch per row, it runs beside the sums or vectorised on its own.
+ROW_STEP_INLINE void noteWeightBits(uint64_t& differ, uint64_t common, double weight) {
+    uint64_t bits;
+    std::memcpy(&bits, &weight, sizeof bits);
+    differ |= bits ^ common;
+}
+
 // The run's mean, weighted / weight, under the NaN rule.
 inline double runMean(const RunTotals& totals) {
     return withNaNRule(totals.weighted / totals.weight, totals.weighted, totals.weight);
