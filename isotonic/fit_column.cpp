@@ -3,8 +3,6 @@
 
 #include "fit_column.h"
 
-#include <algorithm>
-
 #include "../common/each_lane.h"
 #include "dense_pass.h"
 #include "replaced_runs.h"
@@ -106,7 +104,7 @@ inline bool scanWholeColumn(double* v, const double* w, int32_t m, ReplacedRuns*
             addShortOrLongRows(totals, v, w, s, e);
             totals = withPlainNaN(totals, v, w, s, e);
             const double mean = runMean(totals);
-            std::fill(v + s, v + e + 1, mean);
+            fillRows(v, s, e, mean);
             pooled = true;
             // Whether its weights are equal is found if a later pass needs it.
             if (replaced && mean == mean) replaced->add({s, e, totals.weight, false, true});
