@@ -476,7 +476,8 @@ int64_t replaceRunsDensely(double* v, const double* w, int32_t m, DensePassPath 
     return passesInTwoLanes(v, w, m, rowsPerLane, passes);
 }
 
-bool replaceRunsWhileDense(double* v, const double* w, int32_t m) {
+bool replaceRunsWhileDense(double* v, const double* w, int32_t m, int64_t rowsPerDenseRun,
+                           int passesPerSweep) {
     // Below about half a million rows the column and its weights stay in
     // the cache, and the revisit passes take over sooner: measured on
     // calibration labels, trend plus noise and noise of 10^3 ... 10^5 rows,
@@ -484,7 +485,7 @@ bool replaceRunsWhileDense(double* v, const double* w, int32_t m) {
     // one for every 64. At 10^6 rows, where two dense passes share one
     // stream of the column from memory, one for every 64 rows is the faster
     // (leaving at 32 takes up to 1.2 times as long, at 128 or 256 no less).
-    const int64_t kRowsPerDenseRun = m < (1 << 19) ? 32 : 64;
+    const int64_t kRowsPerDenseRun = rowsPerDenseRun > 0 ? rowsPerDenseRun : m < (1 << 19) ? 32 : 64;
     // Shorter columns keep to the plain passes. Counting the runs of the
     // whole column would cost nearly as much as a pass: a few stretches of
     // rows spread over it tell.
@@ -498,7 +499,7 @@ bool replaceRunsWhileDense(double* v, const double* w, int32_t m) {
         // fewer; while the pass after next still looks dense, two passes
         // share a sweep. The second pass may turn out sparse: it is an exact
         // pass all the same, only dearer than a revisiting one.
-        const int passes = runs * kRowsPerDenseRun >= 2 * int64_t{m} ? 2 : 1;
+        const int passes = runs * kRowsPerDenseRun >= 2 * int64_t{m} && passesPerSweep != 1 ? 2 : 1;
         runs = replaceRunsDensely(v, w, m, DensePassPath::detected, 0, passes);
         if (runs == 0) return false;
         if (runs * kRowsPerDenseRun < m) return true;
@@ -509,7 +510,7 @@ bool replaceRunsWhileDense(double* v, const double* w, int32_t m) {
 
 bool densePassAvailable() { return false; }
 bool densePassRuns(DensePassPath) { return false; }
-bool replaceRunsWhileDense(double*, const double*, int32_t) { return true; }
+bool replaceRunsWhileDense(double*, const double*, int32_t, int64_t, int) { return true; }
 int64_t replaceRunsDensely(double*, const double*, int32_t, DensePassPath, int32_t, int) { return 0; }
 
 #endif

@@ -266,7 +266,7 @@ void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& re
 
 }  // namespace
 
-void fitColumn(double* v, const double* w, int32_t m, RevisitSums sums) {
+void fitColumn(double* v, const double* w, int32_t m, RevisitSums sums, const FitThresholds& forced) {
     // Passes over the whole column while they replace runs densely: first
     // dense passes, without a branch per run, while they pay; then plain
     // passes (a list too long to keep, or one listed run for fewer than
@@ -277,8 +277,8 @@ void fitColumn(double* v, const double* w, int32_t m, RevisitSums sums) {
     // A column already in order (no row continues the run above it) costs
     // one scan; any other column leaves the scan at its first such row.
     if (noRunOfTwoRows(v, m)) return;
-    if (!replaceRunsWhileDense(v, w, m)) return;
-    constexpr int64_t kRowsPerListedRun = 64;
+    if (!replaceRunsWhileDense(v, w, m, forced.rowsPerDenseRun, forced.passesPerSweep)) return;
+    const int64_t kRowsPerListedRun = forced.rowsPerListedRun > 0 ? forced.rowsPerListedRun : 64;
     if (m < kRowsPerListedRun) {
         // No pass of a column this short ever revisits: nothing is listed.
         while (scanWholeColumn(v, w, m, nullptr)) {

@@ -12,5 +12,14 @@
 // `sums` says how the passes that revisit replaced runs sum a run: as the
 // fit chooses, or (for the tests) always stretch by stretch or always row
 // by row, several runs at once.
+//
+// `forced` sets the fit's thresholds in place of its own (only the bench
+// does, to time each side of a choice); a 0 keeps the fit's own.
 enum class RevisitSums { chosen, byStretches, byRows };
-void fitColumn(double* v, const double* w, int32_t m, RevisitSums sums = RevisitSums::chosen);
+struct FitThresholds {
+    int64_t rowsPerDenseRun = 0;   // dense passes go on while they replace a run for this many rows
+    int passesPerSweep = 0;        // dense passes a sweep makes at most, 1 or 2
+    int64_t rowsPerListedRun = 0;  // passes revisit once they list a run for this many rows or more
+};
+void fitColumn(double* v, const double* w, int32_t m, RevisitSums sums = RevisitSums::chosen,
+               const FitThresholds& forced = {});
