@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -499,9 +500,11 @@ void registerFit() {
 // the choice is wrong shows it missed. Both sides must give the same bits.
 
 // One side of a choice: what it runs on a column of `rows` rows of the
-// arrays (y and w read, x written), and which doubles hold its result.
+// arrays (y and w read, x written), and which doubles hold its result. A
+// side that several choices share (the fit as it chooses) is timed once.
 struct ChoiceSide {
-    std::string key;    // in benchmark names
+    std::string work;   // what both sides of the choice do, e.g. "fit"
+    std::string key;    // in benchmark names: "<work>-<side>"
     std::string label;  // in the table
     std::function<void(const BuildCores&, FitArrays&, int32_t rows)> run;
     std::function<std::vector<double>(const FitArrays&, int32_t rows)> result;
@@ -514,7 +517,7 @@ std::vector<double> columnResult(const FitArrays& a, int32_t rows) {
 // The dense pass on a fresh copy of the column (the copy is timed on both sides).
 ChoiceSide densePass(const std::string& key, const std::string& label, DensePassPath path,
                      int32_t rowsPerLane) {
-    return {key, label,
+    return {"dense-pass", "dense-pass-" + key, label,
             [=](const BuildCores& cores, FitArrays& a, int32_t rows) {
                 std::copy(a.y.begin(), a.y.begin() + rows, a.x.begin());
                 cores.replaceRunsDensely(a.x.data(), a.w.data(), rows, path, rowsPerLane, 1);
@@ -525,7 +528,7 @@ ChoiceSide densePass(const std::string& key, const std::string& label, DensePass
 // The whole fit of the column, its thresholds and revisit sums as given.
 ChoiceSide wholeFit(const std::string& key, const std::string& label, RevisitSums sums,
                     FitThresholds forced) {
-    return {key, label,
+    return {"fit", "fit-" + key, label,
             [=](const BuildCores& cores, FitArrays& a, int32_t rows) {
                 std::copy(a.y.begin(), a.y.begin() + rows, a.x.begin());
                 cores.fitColumn(a.x.data(), a.w.data(), rows, sums, forced);
@@ -536,7 +539,7 @@ ChoiceSide wholeFit(const std::string& key, const std::string& label, RevisitSum
 // The totals of one run of the column's first `rows` rows, summed alone.
 ChoiceSide runTotals(const std::string& key, const std::string& label, LastRunSums sums) {
     auto run = [](int32_t rows) { return RunToSum{0, rows - 1, 0.0, 0.0, false, 0, 0}; };
-    return {key, label,
+    return {"run-sums", "run-sums-" + key, label,
             [=](const BuildCores& cores, FitArrays& a, int32_t rows) {
                 RunToSum one = run(rows);
                 cores.sumRunsInterleaved(a.y.data(), a.w.data(), &one, 1, sums, nullptr);
@@ -546,19 +549,20 @@ ChoiceSide runTotals(const std::string& key, const std::string& label, LastRunSu
             [](const FitArrays& a, int32_t) { return std::vector<double>{a.x[0], a.x[1]}; }};
 }
 
-void registerChoice(const std::string& choice, const std::string& inputKey, int32_t rows,
-                    const ChoiceSide& taken, const ChoiceSide& other) {
+void registerChoice(const std::string& inputKey, int32_t rows, const ChoiceSide& taken,
+                    const ChoiceSide& other) {
+    static std::set<std::string> registered;
     const FitInput* in = &fitInput(inputKey);
     const std::string shape = powerOfTen(static_cast<size_t>(rows));
-    const std::string work = "choice/" + choice + "/" + inputKey + "/" + shape;
+    const std::string work = "choice/" + taken.work + "/" + inputKey + "/" + shape;
     for (const Build* build : builds) {
         std::string names[2];
         int k = 0;
         for (const ChoiceSide* side : {&taken, &other}) {
             const ChoiceSide run = *side;
-            names[k] = "choice/" + std::string(build->key) + "/" + choice + "/" + side->key + "/" +
-                       inputKey + "/" + shape;
+            names[k] = "choice/" + std::string(build->key) + "/" + side->key + "/" + inputKey + "/" + shape;
             const std::string name = names[k++];
+            if (!registered.insert(name).second) continue;
             registerTimed(name, [=](benchmark::State& state) {
                 FitArrays& a = fitData(*in, rows, 1);
                 const BuildCores& cores = build->cores();
@@ -579,22 +583,22 @@ void registerChoices() {
     const BuildCores& release = releaseBuild.cores();
     // Four lanes wherever they run, else two: nothing to choose without them.
     if (release.densePassRuns(DensePassPath::fourLanes)) {
-        const ChoiceSide four = densePass("four-lanes", "dense pass: 4 lanes", DensePassPath::detected, 0);
+        const ChoiceSide four = densePass("chosen", "dense pass: 4 lanes", DensePassPath::detected, 0);
         const ChoiceSide two = densePass("two-lanes", "2 lanes", DensePassPath::twoLanes, 0);
         for (const char* input : {"trend", "calibration"})
-            for (int32_t rows : {100000, 1000000}) registerChoice("lanes", input, rows, four, two);
+            for (int32_t rows : {100000, 1000000}) registerChoice(input, rows, four, two);
     }
     // Blocks of kDensePassBlockRows rows, against half as many.
     const int lanes = release.densePassRuns(DensePassPath::fourLanes) ? 4 : 2;
     const ChoiceSide longBlocks = densePass(
-        "block-" + std::to_string(kDensePassBlockRows),
+        "chosen",
         "dense pass: blocks of " + std::to_string(kDensePassBlockRows) + " rows", DensePassPath::detected, 0);
     const ChoiceSide shortBlocks =
         densePass("block-" + std::to_string(kDensePassBlockRows / 2),
                   std::to_string(kDensePassBlockRows / 2), DensePassPath::detected,
                   kDensePassBlockRows / 2 / lanes);
-    registerChoice("block-rows", "calibration", 1000000, longBlocks, shortBlocks);
-    registerChoice("block-rows", "trend", 100000, longBlocks, shortBlocks);
+    registerChoice("calibration", 1000000, longBlocks, shortBlocks);
+    registerChoice("trend", 100000, longBlocks, shortBlocks);
 
     // The dense passes stop below one replaced run for 32 rows in columns
     // below 2^19 rows, for 64 from there on.
@@ -609,29 +613,29 @@ void registerChoices() {
     for (const char* input : {"trend", "calibration", "noise"}) {
         ChoiceSide taken = fit;
         taken.label = stopsAt(32);
-        registerChoice("dense-stop", input, 100000, taken, stopAt(64));
+        registerChoice(input, 100000, taken, stopAt(64));
         taken.label = stopsAt(64);
-        registerChoice("dense-stop", input, 1000000, taken, stopAt(32));
+        registerChoice(input, 1000000, taken, stopAt(32));
     }
     // Two dense passes share a sweep while the pass after next looks dense.
     ChoiceSide sweeps = fit;
     sweeps.label = "fit: 2 dense passes a sweep where dense";
     const ChoiceSide oneSweep = wholeFit("one-pass-a-sweep", "1", RevisitSums::chosen, {0, 1, 0});
     for (const char* input : {"trend", "calibration"})
-        for (int32_t rows : {100000, 1000000}) registerChoice("passes-a-sweep", input, rows, sweeps, oneSweep);
+        for (int32_t rows : {100000, 1000000}) registerChoice(input, rows, sweeps, oneSweep);
     // Revisited runs summed stretch by stretch where their weights are known
     // equal (unit weights), else row by row, several runs at once.
     ChoiceSide stretches = fit;
     stretches.label = "fit: revisits summed by stretches";
     ChoiceSide byRows = fit;
     byRows.label = "fit: revisits summed by rows";
-    registerChoice("revisit-sums", "walk", 100000, stretches,
+    registerChoice("walk", 100000, stretches,
                    wholeFit("by-rows", "by rows", RevisitSums::byRows, {}));
-    registerChoice("revisit-sums", "calibration", 1000000, stretches,
+    registerChoice("calibration", 1000000, stretches,
                    wholeFit("by-rows", "by rows", RevisitSums::byRows, {}));
-    registerChoice("revisit-sums", "walk-rand", 100000, byRows,
+    registerChoice("walk-rand", 100000, byRows,
                    wholeFit("by-stretches", "by stretches", RevisitSums::byStretches, {}));
-    registerChoice("revisit-sums", "calibration-rand", 1000000, byRows,
+    registerChoice("calibration-rand", 1000000, byRows,
                    wholeFit("by-stretches", "by stretches", RevisitSums::byStretches, {}));
     // Passes revisit once they list one run for 64 rows or more.
     ChoiceSide listed = fit;
@@ -639,7 +643,7 @@ void registerChoices() {
     for (const char* input : {"walk", "calibration"}) {
         const int32_t rows = std::string(input) == "walk" ? 100000 : 1000000;
         for (int64_t per : {32, 128})
-            registerChoice("listed-run", input, rows, listed,
+            registerChoice(input, rows, listed,
                            wholeFit("listed-" + std::to_string(per), std::to_string(per),
                                     RevisitSums::chosen, {0, 0, per}));
     }
@@ -652,9 +656,9 @@ void registerChoices() {
         inBinades.label = "one run summed in binades";
         const ChoiceSide forcedRows = runTotals("row-by-row", "row by row", LastRunSums::rowByRow);
         const ChoiceSide forcedBinades = runTotals("in-binades", "in binades", LastRunSums::inBinades);
-        registerChoice("run-sums", "walk-rand", 1000, inRows, forcedBinades);
-        registerChoice("run-sums", "walk-rand", 10000, inBinades, forcedRows);
-        registerChoice("run-sums", "walk-rand", 1000000, inBinades, forcedRows);
+        registerChoice("walk-rand", 1000, inRows, forcedBinades);
+        registerChoice("walk-rand", 10000, inBinades, forcedRows);
+        registerChoice("walk-rand", 1000000, inBinades, forcedRows);
     }
 }
 
