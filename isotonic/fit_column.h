@@ -19,7 +19,7 @@ enum class RevisitSums { chosen, byStretches, byRows };
 struct FitThresholds {
     int64_t rowsPerDenseRun = 0;   // dense passes go on while they replace a run for this many rows
     int passesPerSweep = 0;        // dense passes a sweep makes at most, 1 or 2
-    int64_t rowsPerListedRun = 0;  // passes revisit once they list a run for this many rows or more
+    int64_t rowsPerListedRun = 0;  // passes revisit once they list at most a run for this many rows
 };
 void fitColumn(double* v, const double* w, int32_t m, RevisitSums sums = RevisitSums::chosen,
                const FitThresholds& forced = {});
