@@ -29,7 +29,7 @@ constexpr double kMaxUlps = 35184372088832.0;  // 2^45
 // A total as signed whole ulps of its binade, where its significand lies
 // strictly inside the binade (and the binade lies high enough that 1/ulp is
 // a normal double); gives its exponent field too.
-bool ulpsOf(double total, int64_t& ulps, int& exponent) {
+inline bool ulpsOf(double total, int64_t& ulps, int& exponent) {
     const uint64_t bits = bitsOf(total);
     exponent = exponentField(bits);
     int64_t significand;
@@ -65,6 +65,13 @@ __attribute__((target("avx2"))) inline Values magnitude(Values x) {
 // To the nearest whole number, ties to even.
 __attribute__((target("avx2"))) inline Values rounded(Values x) { return __builtin_ia32_roundpd256(x, 8); }
 __attribute__((target("avx2"))) inline Values larger(Values a, Values b) { return a > b ? a : b; }
+// The largest of the four lanes, as std::max pairs them, taken by value: at
+// -O2, std::max's references leave the vector in memory and its lanes
+// picked by address.
+__attribute__((target("avx2"))) inline double largestLane(Values x) {
+    const auto most = [](double a, double b) { return a < b ? b : a; };
+    return most(most(x[0], x[1]), most(x[2], x[3]));
+}
 
 // Adds kBlockRows rows in whole ulps, four rows to a vector; returns false,
 // changing nothing, where that would not give the sums row by row. With
@@ -101,10 +108,9 @@ __attribute__((target("avx2"))) bool addBlock(double& weight, double& weighted, 
     }
     const double weightMoves = (weightSum[0] + weightSum[1]) + (weightSum[2] + weightSum[3]);
     const double weightedMoves = (weightedSum[0] + weightedSum[1]) + (weightedSum[2] + weightedSum[3]);
-    const double weightMost = std::max(std::max(weightLargest[0], weightLargest[1]), std::max(weightLargest[2], weightLargest[3]));
-    const double weightedMost =
-        std::max(std::max(weightedLargest[0], weightedLargest[1]), std::max(weightedLargest[2], weightedLargest[3]));
-    const double offMost = std::max(std::max(offLargest[0], offLargest[1]), std::max(offLargest[2], offLargest[3]));
+    const double weightMost = largestLane(weightLargest);
+    const double weightedMost = largestLane(weightedLargest);
+    const double offMost = largestLane(offLargest);
     if (!(std::fabs(weightMoves) < kMaxUlps * kBlockRows && std::fabs(weightedMoves) < kMaxUlps * kBlockRows &&
           weightMost < kMaxUlps && weightedMost < kMaxUlps && offMost < 0.5))
         return false;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "../common/cpu_features.h"
+#include "../common/each_lane.h"
 #include "run_totals.h"
 
 // The pass carries, row by row, the state of the run that holds the row:
@@ -77,6 +79,24 @@ template <int L>
 struct Lanes {
     typedef double Values __attribute__((vector_size(8 * L)));
     typedef int64_t Masks __attribute__((vector_size(8 * L)));
+    // Sets x to the vector whose lane k is lane(k), and calls each(k, x[k])
+    // for every lane, lane by lane written out. A loop over the lanes is
+    // left a loop by GCC and clang at -O2: the vector is then put together
+    // in memory, 8 bytes at a time, and loaded whole, a load the processor
+    // cannot forward from those stores; written out, it is put together in
+    // registers at every optimisation level.
+    template <typename Vector, typename Lane, size_t... k>
+    __attribute__((always_inline)) static void set(Vector& x, Lane lane, std::index_sequence<k...>) {
+        x = Vector{lane(static_cast<int32_t>(k))...};
+    }
+    template <typename Vector, typename Lane>
+    __attribute__((always_inline)) static void set(Vector& x, Lane lane) {
+        set(x, lane, std::make_index_sequence<L>());
+    }
+    template <typename Vector, typename Each>
+    __attribute__((always_inline)) static void each(const Vector& x, Each each) {
+        eachLane<L>([&](auto k) { each(k.value, x[k.value]); });
+    }
 };
 
 // Where a block lies: the column, its first row, the first row of the run
@@ -146,19 +166,17 @@ __attribute__((always_inline)) inline bool sumLanes(const BlockPlace& place, dou
     const double* v = place.v + place.b;
     const double* w = place.w + place.b;
     const int32_t q = place.q;
-    Values previous, weight = {}, weighted = {}, first = {};
+    using Of = Lanes<L>;
+    Values previous, weight, weighted, first;
+    Of::set(previous, [&](int32_t k) { return k == 0 ? above : v[k * q - 1]; });
+    Of::set(weight, [&](int32_t k) { return k == 0 ? carry.weight : 0.0; });
+    Of::set(weighted, [&](int32_t k) { return k == 0 ? carry.weighted : 0.0; });
+    Of::set(first, [&](int32_t k) { return k == 0 ? carry.first : 0.0; });
     Masks nanMeans = {};
-    previous[0] = above;
-    for (int k = 1; k < L; ++k) previous[k] = v[k * q - 1];
-    weight[0] = carry.weight;
-    weighted[0] = carry.weighted;
-    first[0] = carry.first;
     for (int32_t t = 0; t < q; ++t) {
         Values value, rowWeight;
-        for (int k = 0; k < L; ++k) {
-            value[k] = v[k * q + t];
-            rowWeight[k] = w[k * q + t];
-        }
+        Of::set(value, [&](int32_t k) { return v[k * q + t]; });
+        Of::set(rowWeight, [&](int32_t k) { return w[k * q + t]; });
         const Masks continues = previous >= value;
         weight = (Values)((Masks)weight & continues) + rowWeight;
         const Values product = rowWeight * value;
@@ -171,9 +189,11 @@ __attribute__((always_inline)) inline bool sumLanes(const BlockPlace& place, dou
         std::memcpy(block.continues + t * L, &continues, sizeof continues);
         previous = value;
     }
-    for (int k = 0; k < L; ++k) block.laneEnd[k] = {weight[k], weighted[k], first[k]};
+    Of::each(weight, [&](int32_t k, double x) { block.laneEnd[k].weight = x; });
+    Of::each(weighted, [&](int32_t k, double x) { block.laneEnd[k].weighted = x; });
+    Of::each(first, [&](int32_t k, double x) { block.laneEnd[k].first = x; });
     bool anyNaN = false;
-    for (int k = 0; k < L; ++k) anyNaN = anyNaN || nanMeans[k] != 0;
+    Of::each(nanMeans, [&](int32_t, int64_t x) { anyNaN = anyNaN || x != 0; });
     return anyNaN;
 }
 
@@ -233,16 +253,18 @@ __attribute__((always_inline)) inline int64_t walkLanesUp(Block& block, const Bl
     using Masks = typename Lanes<L>::Masks;
     double* v = place.v + place.b;
     const int32_t q = place.q;
-    Values mean = {};
-    Masks replaced = {}, below, runs = {};
-    for (int k = 0; k + 1 < L; ++k) below[k] = static_cast<int64_t>(block.continues[k + 1]);
-    mean[L - 1] = bottom.mean;
-    replaced[L - 1] = static_cast<int64_t>(bottom.replaced);
-    below[L - 1] = bottomContinues ? -1 : 0;
+    using Of = Lanes<L>;
+    Values mean;
+    Masks replaced, below, runs = {};
+    Of::set(mean, [&](int32_t k) { return k == L - 1 ? bottom.mean : 0.0; });
+    Of::set(replaced, [&](int32_t k) { return k == L - 1 ? static_cast<int64_t>(bottom.replaced) : 0; });
+    Of::set(below, [&](int32_t k) {
+        return k == L - 1 ? (bottomContinues ? int64_t{-1} : 0) : static_cast<int64_t>(block.continues[k + 1]);
+    });
     for (int32_t t = q - 1; t >= 0; --t) {
         Values value, first, rowMean;
+        Of::set(value, [&](int32_t k) { return v[k * q + t]; });
         Masks continues;
-        for (int k = 0; k < L; ++k) value[k] = v[k * q + t];
         std::memcpy(&first, block.first + t * L, sizeof first);
         std::memcpy(&rowMean, block.mean + t * L, sizeof rowMean);
         std::memcpy(&continues, block.continues + t * L, sizeof continues);
@@ -250,19 +272,24 @@ __attribute__((always_inline)) inline int64_t walkLanesUp(Block& block, const Bl
         const Masks replace = continues & (first != value) & last;
         if (nanMeans) {
             const Masks nanMean = replace & (rowMean != rowMean);
-            for (int k = 0; k < L; ++k)
-                if (nanMean[k] != 0) rowMean[k] = meanHoldingNaN<L>(block, place, k * q + t);
+            int64_t anyNaN = 0;
+            Of::each(nanMean, [&](int32_t, int64_t x) { anyNaN |= x; });
+            if (anyNaN != 0)
+                Of::each(nanMean, [&](int32_t k, int64_t x) {
+                    if (x != 0) rowMean[k] = meanHoldingNaN<L>(block, place, k * q + t);
+                });
         }
         mean = (Values)(((Masks)rowMean & last) | ((Masks)mean & below));
         replaced = replace | (replaced & below);
         runs -= replace;
         const Values result = (Values)(((Masks)mean & replaced) | ((Masks)value & ~replaced));
-        for (int k = 0; k < L; ++k) v[k * q + t] = result[k];
+        Of::each(result, [&](int32_t k, double x) { v[k * q + t] = x; });
         below = continues;
     }
-    for (int k = 0; k < L; ++k) block.laneTop[k] = {mean[k], static_cast<uint64_t>(replaced[k])};
+    Of::each(mean, [&](int32_t k, double x) { block.laneTop[k].mean = x; });
+    Of::each(replaced, [&](int32_t k, int64_t x) { block.laneTop[k].replaced = static_cast<uint64_t>(x); });
     int64_t count = 0;
-    for (int k = 0; k < L; ++k) count += runs[k];
+    Of::each(runs, [&](int32_t, int64_t x) { count += x; });
     return count;
 }
 

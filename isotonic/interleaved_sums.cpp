@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "../common/each_lane.h"
 #include "binade_sums.h"
 #include "double_bits.h"
 
@@ -48,30 +49,30 @@ void addToLanesReading(Lane (&lanes)[L], const double* w, int32_t rows) {
     double weight[L], weighted[L];
     uint64_t differ[L], common[L];
     const double *pv[L], *pw[L];
-    for (int k = 0; k < L; ++k) {
+    eachLane<L>([&](auto k) {
         weight[k] = lanes[k].weight;
         weighted[k] = lanes[k].weighted;
         differ[k] = lanes[k].differ;
         common[k] = lanes[k].common;
         pv[k] = lanes[k].value;
         pw[k] = w + lanes[k].row;
-    }
+    });
     for (int32_t t = 0; t < rows; ++t) {
-        for (int k = 0; k < L; ++k) {
+        eachLane<L>([&](auto k) {
             const double rowWeight = pw[k][t];
             weight[k] = weight[k] + rowWeight;
             const double product = rowWeight * pv[k][(Reads >> k) & 1 ? t : 0];
             weighted[k] = weighted[k] + product;
             differ[k] |= bitsOf(rowWeight) ^ common[k];
-        }
+        });
     }
-    for (int k = 0; k < L; ++k) {
+    eachLane<L>([&](auto k) {
         lanes[k].weight = weight[k];
         lanes[k].weighted = weighted[k];
         lanes[k].differ = differ[k];
         lanes[k].value = pv[k] + lanes[k].stride * rows;
         lanes[k].row += rows;
-    }
+    });
 }
 
 template <int L, unsigned Reads = 0>
