@@ -18,7 +18,6 @@
 #include <string_view>
 #include <vector>
 
-#include "binade_sums.h"
 #include "buffer_view.h"
 #include "build_cores.h"
 #include "host.h"
@@ -528,17 +527,19 @@ ChoiceSide densePass(const std::string& key, const std::string& label, DensePass
 // The whole fit of the column, its thresholds and revisit sums as given.
 ChoiceSide wholeFit(const std::string& key, const std::string& label, RevisitSums sums,
                     FitThresholds forced) {
+    FitPaths paths = detectedPaths();
+    paths.revisitSums = sums;
     return {"fit", "fit-" + key, label,
             [=](const BuildCores& cores, FitArrays& a, int32_t rows) {
                 std::copy(a.y.begin(), a.y.begin() + rows, a.x.begin());
-                cores.fitColumn(a.x.data(), a.w.data(), rows, sums, forced);
+                cores.fitColumn(a.x.data(), a.w.data(), rows, paths, forced);
             },
             columnResult};
 }
 
 // The totals of one run of the column's first `rows` rows, summed alone.
 ChoiceSide runTotals(const std::string& key, const std::string& label, LastRunSums sums) {
-    auto run = [](int32_t rows) { return RunToSum{0, rows - 1, 0.0, 0.0, false, 0, 0}; };
+    auto run = [](int32_t rows) { return RunToSum{0, rows - 1, 0.0, 0.0, false, 0, 0, false}; };
     return {"run-sums", "run-sums-" + key, label,
             [=](const BuildCores& cores, FitArrays& a, int32_t rows) {
                 RunToSum one = run(rows);
@@ -580,22 +581,22 @@ void registerChoice(const std::string& inputKey, int32_t rows, const ChoiceSide&
 }
 
 void registerChoices() {
-    const BuildCores& release = releaseBuild.cores();
     // Four lanes wherever they run, else two: nothing to choose without them.
-    if (release.densePassRuns(DensePassPath::fourLanes)) {
-        const ChoiceSide four = densePass("chosen", "dense pass: 4 lanes", DensePassPath::detected, 0);
+    const FitPaths detected = detectedPaths();
+    if (detected.densePass == DensePassPath::fourLanes) {
+        const ChoiceSide four = densePass("chosen", "dense pass: 4 lanes", detected.densePass, 0);
         const ChoiceSide two = densePass("two-lanes", "2 lanes", DensePassPath::twoLanes, 0);
         for (const char* input : {"trend", "calibration"})
             for (int32_t rows : {100000, 1000000}) registerChoice(input, rows, four, two);
     }
     // Blocks of kDensePassBlockRows rows, against half as many.
-    const int lanes = release.densePassRuns(DensePassPath::fourLanes) ? 4 : 2;
+    const int lanes = detected.densePass == DensePassPath::fourLanes ? 4 : 2;
     const ChoiceSide longBlocks = densePass(
         "chosen",
-        "dense pass: blocks of " + std::to_string(kDensePassBlockRows) + " rows", DensePassPath::detected, 0);
+        "dense pass: blocks of " + std::to_string(kDensePassBlockRows) + " rows", detected.densePass, 0);
     const ChoiceSide shortBlocks =
         densePass("block-" + std::to_string(kDensePassBlockRows / 2),
-                  std::to_string(kDensePassBlockRows / 2), DensePassPath::detected,
+                  std::to_string(kDensePassBlockRows / 2), detected.densePass,
                   kDensePassBlockRows / 2 / lanes);
     registerChoice("calibration", 1000000, longBlocks, shortBlocks);
     registerChoice("trend", 100000, longBlocks, shortBlocks);
@@ -649,9 +650,9 @@ void registerChoices() {
     }
     // The last runs of a list are summed in binades from 2048 rows on, row
     // by row below; only where the processor runs the binades.
-    if (binadeSumsRun()) {
-        const ChoiceSide detected = runTotals("chosen", "", LastRunSums::detected);
-        ChoiceSide inRows = detected, inBinades = detected;
+    if (detected.lastRunSums == LastRunSums::chosen) {
+        const ChoiceSide chosen = runTotals("chosen", "", LastRunSums::chosen);
+        ChoiceSide inRows = chosen, inBinades = chosen;
         inRows.label = "one run summed row by row";
         inBinades.label = "one run summed in binades";
         const ChoiceSide forcedRows = runTotals("row-by-row", "row by row", LastRunSums::rowByRow);

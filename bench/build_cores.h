@@ -14,17 +14,15 @@
 struct BuildCores {
     void (*isotonicColumns)(MatrixView<double>&, const MatrixView<double>&, const MatrixView<double>&);
     void (*projectSimplex)(const double*, double*, uint32_t, double);
-    void (*fitColumn)(double*, const double*, int32_t, RevisitSums, const FitThresholds&);
+    bool (*fitColumn)(double*, const double*, int32_t, const FitPaths&, const FitThresholds&);
     int64_t (*replaceRunsDensely)(double*, const double*, int32_t, DensePassPath, int32_t, int);
-    bool (*densePassRuns)(DensePassPath);
-    void (*sumRunsInterleaved)(const double*, const double*, RunToSum*, int32_t, LastRunSums,
+    bool (*sumRunsInterleaved)(const double*, const double*, RunToSum*, int32_t, LastRunSums,
                                const ReplacedRuns*);
 };
 
 // The cores of the build that compiles this.
 inline BuildCores thisBuildsCores() {
-    return {isotonicColumns, projectSimplex,     fitColumn,
-            replaceRunsDensely, densePassRuns, sumRunsInterleaved};
+    return {isotonicColumns, projectSimplex, fitColumn, replaceRunsDensely, sumRunsInterleaved};
 }
 
 // What the library of the user-flags build exports, by name: the address of

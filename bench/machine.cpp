@@ -5,9 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "../common/cpu_features.h"
-#include "binade_sums.h"
-#include "dense_pass.h"
+#include "fit_paths.h"
 
 namespace {
 
@@ -37,10 +35,10 @@ std::string processorName() {
 }
 
 std::string dispatchedFeatures() {
-    const bool avx2 = processorHasAvx2();
-    std::string paths;
-    if (densePassRuns(DensePassPath::fourLanes)) paths = "four-lane dense passes";
-    if (binadeSumsRun()) paths += std::string(paths.empty() ? "" : ", ") + "sums in binades";
-    return std::string("AVX2: ") + (avx2 ? "yes" : "no") + " (" +
-           (paths.empty() ? "two-lane dense passes, sums row by row" : paths) + ")";
+    const FitPaths paths = detectedPaths();
+    const bool fourLanes = paths.densePass == DensePassPath::fourLanes;
+    const bool binades = paths.lastRunSums == LastRunSums::chosen;
+    return std::string("AVX2: ") + (thisProcessor().avx2 ? "yes" : "no") + " (" +
+           (fourLanes ? "four-lane" : "two-lane") + " dense passes, long runs' sums " +
+           (binades ? "in binades" : "row by row") + ")";
 }

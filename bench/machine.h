@@ -11,5 +11,5 @@ std::string processorName();
 
 // Each of the processor's features that the dispatch of either build reads,
 // and the paths it takes there, e.g. "AVX2: yes (four-lane dense passes,
-// sums in binades)".
+// long runs' sums in binades)".
 std::string dispatchedFeatures();

@@ -1,3 +1,4 @@
+// The sums in binades: 64 rows at a time in whole ulps where provably exact; decides bits.
 #include "../common/exact_arithmetic.h"
 
 #include "binade_sums.h"
@@ -6,16 +7,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "../common/cpu_features.h"
 #include "double_bits.h"
+#include "fit_paths.h"
 
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
-#define BINADE_SUMS 1
-#else
-#define BINADE_SUMS 0
-#endif
-
-#if BINADE_SUMS
+#if FIT_PATHS_BINADE_SUMS
 
 namespace {
 
@@ -25,6 +20,7 @@ constexpr int32_t kBlockRows = 64;
 // Increments below this many ulps: their rounded values, summed over a
 // block in any order, stay exact integers in doubles (64 * 2^45 = 2^51).
 constexpr double kMaxUlps = 35184372088832.0;  // 2^45
+static_assert(kBlockRows * kMaxUlps <= 2251799813685248.0, "a block's sums of whole ulps must stay exact (2^51)");
 
 // A total as signed whole ulps of its binade, where its significand lies
 // strictly inside the binade (and the binade lies high enough that 1/ulp is
@@ -147,8 +143,6 @@ void addInBinades(RunTotals& totals, const double* v, const double* w, int32_t f
 
 }  // namespace
 
-bool binadeSumsRun() { return processorHasAvx2(); }
-
 void addRowsInBinades(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
     addInBinades<false>(totals, v, w, first, last);
 }
@@ -159,7 +153,7 @@ void addEqualRowsInBinades(RunTotals& totals, double value, const double* w, int
 
 #else
 
-bool binadeSumsRun() { return false; }
+// Never called: no path set of such a build takes the sums in binades.
 void addRowsInBinades(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
     addEachRow(totals, v, w, first, last);
 }

@@ -1,3 +1,4 @@
+// The dense passes in two and four vector lanes, and when they run; decides bits.
 #include "../common/exact_arithmetic.h"
 
 #include "dense_pass.h"
@@ -7,7 +8,6 @@
 #include <limits>
 #include <utility>
 
-#include "../common/cpu_features.h"
 #include "../common/each_lane.h"
 #include "run_totals.h"
 
@@ -35,16 +35,7 @@
 // every width; the four-lane instance is compiled for AVX2 in a function of
 // its own, run only on a processor that has it.
 
-#if defined(__GNUC__)
-
-// Four lanes need AVX2, asked for per function. Not on Windows, where GCC
-// keeps the stack 16-byte aligned and spills 32-byte vectors with aligned
-// moves.
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
-#define DENSE_PASS_FOUR_LANES 1
-#else
-#define DENSE_PASS_FOUR_LANES 0
-#endif
+#if FIT_PATHS_DENSE_PASS
 
 namespace {
 
@@ -381,8 +372,8 @@ __attribute__((always_inline)) inline void BlockPass<L>::nextBlock() {
             const RunResult fromBelow = block.laneTop[lane + 1];
             int32_t start = q - 1;
             while (start > 0 && block.continues[start * L + lane] != 0) --start;
-            double* laneRows = vb + lane * q;
-            if (fromBelow.replaced != 0) std::fill(laneRows + start, laneRows + q, fromBelow.mean);
+            double* laneFirst = vb + lane * q;
+            if (fromBelow.replaced != 0) std::fill(laneFirst + start, laneFirst + q, fromBelow.mean);
             if (start == 0) block.laneTop[lane] = fromBelow;
         }
         result = block.laneTop[0];
@@ -425,14 +416,17 @@ __attribute__((always_inline)) inline int64_t passesInOneSweep(double* v, const 
     return pass[passes - 1].replacedRuns();
 }
 
-#if DENSE_PASS_FOUR_LANES
+#if FIT_PATHS_FOUR_LANES
 __attribute__((target("avx2"))) int64_t passesInFourLanes(double* v, const double* w, int32_t m,
                                                           int32_t rowsPerLane, int passes) {
     return passesInOneSweep<4>(v, w, m, rowsPerLane, passes);
 }
 #endif
 
-int64_t passesInTwoLanes(double* v, const double* w, int32_t m, int32_t rowsPerLane, int passes) {
+// Not inlined into its caller, whose frame would then hold its blocks
+// beside the four-lane pass's.
+__attribute__((noinline)) int64_t passesInTwoLanes(double* v, const double* w, int32_t m, int32_t rowsPerLane,
+                                                   int passes) {
     return passesInOneSweep<2>(v, w, m, rowsPerLane, passes);
 }
 
@@ -477,33 +471,19 @@ int64_t runsInProbes(const double* v, int32_t m, int32_t probedRows) {
 
 }  // namespace
 
-bool densePassAvailable() { return true; }
-
-bool densePassRuns(DensePassPath path) {
-    if (path != DensePassPath::fourLanes) return true;
-    return DENSE_PASS_FOUR_LANES && processorHasAvx2();
-}
-
-int64_t replaceRunsDensely(double* v, const double* w, int32_t m, DensePassPath path,
-                           int32_t rowsPerLane, int passes) {
-    // Four lanes, measured on a processor that has AVX2 (a Zen 3), take about
-    // 0.7 times as long as two on passes that replace a run every few dozen
-    // rows: with two lanes, a division per row in 128-bit vectors and two
-    // chains of additions limit the pass; with four, one 256-bit division
-    // serves four rows and four chains overlap. So four lanes run wherever
-    // densePassRuns says they can.
-    if (path == DensePassPath::detected)
-        path = densePassRuns(DensePassPath::fourLanes) ? DensePassPath::fourLanes : DensePassPath::twoLanes;
+int64_t replaceRunsDensely(double* v, const double* w, int32_t m, DensePassPath path, int32_t rowsPerLane,
+                           int passes) {
+    if (!runsHere({path, RevisitSums::chosen, LastRunSums::rowByRow})) return -1;
     const int lanes = path == DensePassPath::fourLanes ? 4 : 2;
     if (rowsPerLane <= 0 || rowsPerLane > kDensePassBlockRows / lanes) rowsPerLane = kDensePassBlockRows / lanes;
     passes = std::clamp(passes, 1, kMaxPassesPerSweep);
-#if DENSE_PASS_FOUR_LANES
+#if FIT_PATHS_FOUR_LANES
     if (path == DensePassPath::fourLanes) return passesInFourLanes(v, w, m, rowsPerLane, passes);
 #endif
     return passesInTwoLanes(v, w, m, rowsPerLane, passes);
 }
 
-bool replaceRunsWhileDense(double* v, const double* w, int32_t m, int64_t rowsPerDenseRun,
+bool replaceRunsWhileDense(double* v, const double* w, int32_t m, DensePassPath path, int64_t forcedRowsPerRun,
                            int passesPerSweep) {
     // Below about half a million rows the column and its weights stay in
     // the cache, and the revisit passes take over sooner: measured on
@@ -512,7 +492,7 @@ bool replaceRunsWhileDense(double* v, const double* w, int32_t m, int64_t rowsPe
     // one for every 64. At 10^6 rows, where two dense passes share one
     // stream of the column from memory, one for every 64 rows is the faster
     // (leaving at 32 takes up to 1.2 times as long, at 128 or 256 no less).
-    const int64_t kRowsPerDenseRun = rowsPerDenseRun > 0 ? rowsPerDenseRun : m < (1 << 19) ? 32 : 64;
+    const int64_t kRowsPerDenseRun = forcedRowsPerRun > 0 ? forcedRowsPerRun : rowsPerDenseRun(m);
     // Shorter columns keep to the plain passes. Counting the runs of the
     // whole column would cost nearly as much as a pass: a few stretches of
     // rows spread over it tell.
@@ -527,7 +507,7 @@ bool replaceRunsWhileDense(double* v, const double* w, int32_t m, int64_t rowsPe
         // share a sweep. The second pass may turn out sparse: it is an exact
         // pass all the same, only dearer than a revisiting one.
         const int passes = runs * kRowsPerDenseRun >= 2 * int64_t{m} && passesPerSweep != 1 ? 2 : 1;
-        runs = replaceRunsDensely(v, w, m, DensePassPath::detected, 0, passes);
+        runs = replaceRunsDensely(v, w, m, path, 0, passes);
         if (runs == 0) return false;
         if (runs * kRowsPerDenseRun < m) return true;
     }
@@ -535,9 +515,7 @@ bool replaceRunsWhileDense(double* v, const double* w, int32_t m, int64_t rowsPe
 
 #else  // no vector extensions: the fit keeps to the plain pass
 
-bool densePassAvailable() { return false; }
-bool densePassRuns(DensePassPath) { return false; }
-bool replaceRunsWhileDense(double*, const double*, int32_t, int64_t, int) { return true; }
-int64_t replaceRunsDensely(double*, const double*, int32_t, DensePassPath, int32_t, int) { return 0; }
+bool replaceRunsWhileDense(double*, const double*, int32_t, DensePassPath, int64_t, int) { return true; }
+int64_t replaceRunsDensely(double*, const double*, int32_t, DensePassPath, int32_t, int) { return -1; }
 
 #endif
