@@ -144,7 +144,7 @@ void addRowsInBinades(RunTotals& totals, const double* v, const double* w, int32
     addInBinades<false>(totals, v, w, first, last);
 }
 
-void addEqualRowsInBinades(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
+void addRowsOfOneValueInBinades(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
     addInBinades<true>(totals, &value, w, first, last);
 }
 
@@ -152,10 +152,10 @@ void addEqualRowsInBinades(RunTotals& totals, double value, const double* w, int
 
 // Never called: no path set of such a build takes the sums in binades.
 void addRowsInBinades(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
-    addEachRow(totals, v, w, first, last);
+    addRowsOneByOne(totals, v, w, first, last);
 }
-void addEqualRowsInBinades(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
-    addEqualRows(totals, value, w, first, last, false);
+void addRowsOfOneValueInBinades(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
+    addRowsOfOneValue(totals, value, w, first, last, false);
 }
 
 #endif

@@ -15,7 +15,7 @@ namespace {
 // have the bits of w[first], in closed form; to the weight total too when
 // `withWeight`.
 template <bool withWeight>
-void addInClosedForm(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
+void addRowsOfOneValueAndWeight(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
     const double product = w[first] * value;
     if (withWeight) totals.weight = addRepeatedly(totals.weight, w[first], last - first + 1);
     totals.weighted = addRepeatedly(totals.weighted, product, last - first + 1);
@@ -25,7 +25,7 @@ void addInClosedForm(RunTotals& totals, double value, const double* w, int32_t f
 // weight total too when `withWeight`); returns whether all their weights
 // have the bits of w[first].
 template <bool withWeight>
-bool addEachRowOf(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
+bool addRowsOfOneValueOneByOne(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
     double weight = totals.weight, weighted = totals.weighted;
     uint64_t common;
     std::memcpy(&common, w + first, sizeof common);
@@ -42,22 +42,22 @@ bool addEachRowOf(RunTotals& totals, double value, const double* w, int32_t firs
     return differ == 0;
 }
 
-// addEqualRows, and with `withWeight` false addEqualProducts.
+// addRowsOfOneValue, and with `withWeight` false addProductsOfOneValue.
 template <bool withWeight>
-bool addEqualRowsTo(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
+bool addRowsOfOneValueTo(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
                     bool knownEqual) {
-    if (last - first + 1 < kKnownStretchLength) return addEachRowOf<withWeight>(totals, value, w, first, last);
+    if (last - first + 1 < kKnownStretchLength) return addRowsOfOneValueOneByOne<withWeight>(totals, value, w, first, last);
     if (!knownEqual && !sameWeights(w, first, last)) {
-        addEachRowOf<withWeight>(totals, value, w, first, last);
+        addRowsOfOneValueOneByOne<withWeight>(totals, value, w, first, last);
         return false;
     }
-    addInClosedForm<withWeight>(totals, value, w, first, last);
+    addRowsOfOneValueAndWeight<withWeight>(totals, value, w, first, last);
     return true;
 }
 
 }  // namespace
 
-void addRows(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
+void addRowsFindingStretches(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
     // Rows are added one by one, in the same loop that looks for a row that
     // may begin a long stretch of equal values (the row kFoundStretchLength
     // - 1 below holds its value too).
@@ -73,22 +73,22 @@ void addRows(RunTotals& totals, const double* v, const double* w, int32_t first,
         int32_t end = i + 1;
         while (end <= last && sameBits(v[end], v[i])) ++end;
         if (end - i >= kFoundStretchLength && sameWeights(w, i, end - 1)) {
-            addInClosedForm<true>(totals, v[i], w, i, end - 1);
+            addRowsOfOneValueAndWeight<true>(totals, v[i], w, i, end - 1);
         } else {
-            addEachRow(totals, v, w, i, end - 1);
+            addRowsOneByOne(totals, v, w, i, end - 1);
         }
         i = end;
     }
 }
 
-bool addEqualRows(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
+bool addRowsOfOneValue(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
                   bool knownEqual) {
-    return addEqualRowsTo<true>(totals, value, w, first, last, knownEqual);
+    return addRowsOfOneValueTo<true>(totals, value, w, first, last, knownEqual);
 }
 
-bool addEqualProducts(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
+bool addProductsOfOneValue(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
                       bool knownEqual) {
-    return addEqualRowsTo<false>(totals, value, w, first, last, knownEqual);
+    return addRowsOfOneValueTo<false>(totals, value, w, first, last, knownEqual);
 }
 
 // Whether weights first ... last all have the same bits: one sweep without
