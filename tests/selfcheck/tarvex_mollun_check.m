@@ -113,9 +113,9 @@ else
   expected_bits = bits_of(expected);
   d = find(actual_bits ~= expected_bits, 1);
   if ~isempty(d)
-    problem = sprintf('element %d gives %s, expected %s (%d elements differ)', d, ...
+    problem = sprintf('element %d gives %s, expected %s (%d of %d elements differ)', d, ...
                       hex_of(actual_bits(d)), hex_of(expected_bits(d)), ...
-                      sum(actual_bits ~= expected_bits));
+                      sum(actual_bits ~= expected_bits), numel(x));
   end
 end
 end

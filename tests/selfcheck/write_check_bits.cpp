@@ -15,29 +15,21 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "buffer_view.h"
+#include "double_bits.h"
 #include "reference_cores.h"
 
 namespace {
 
+using double_bits::bitsOf;
+using double_bits::fromBits;
+
 const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
-
-double fromBits(uint64_t bits) {
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-uint64_t toBits(double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 using Extents = std::vector<int32_t>;
 
@@ -101,12 +93,12 @@ std::string text(const Array& array) {
     const std::vector<double>& v = array.values;
     for (size_t i = 0; i < v.size();) {
         size_t end = i + 1;
-        while (end < v.size() && toBits(v[end]) == toBits(v[i])) ++end;
+        while (end < v.size() && bitsOf(v[end]) == bitsOf(v[i])) ++end;
         char hex[40];
         if (end - i == 1)
-            std::snprintf(hex, sizeof hex, "%016" PRIx64, toBits(v[i]));
+            std::snprintf(hex, sizeof hex, "%016" PRIx64, bitsOf(v[i]));
         else
-            std::snprintf(hex, sizeof hex, "%zu*%016" PRIx64, end - i, toBits(v[i]));
+            std::snprintf(hex, sizeof hex, "%zu*%016" PRIx64, end - i, bitsOf(v[i]));
         tokens.push_back(hex);
         i = end;
     }
