@@ -126,6 +126,10 @@ if(BUILD_TESTING)
                    payload-nan-in-last-row unit-weights
                    --path ${OCTAVE_BUILD} --path ${CMAKE_BINARY_DIR}/selfcheck
                    --eval "tarvex_mollun_check('${flipped}')")
+  # Octave cannot interrupt a plug-in: a call that never ends is caught here
+  # (each run takes about 1.5 s).
+  set_tests_properties(octave_package_self_check octave_self_check octave_self_check_detects_a_bit
+                       PROPERTIES TIMEOUT 120)
   list(TRANSFORM plugins PREPEND octave_package_ OUTPUT_VARIABLE suite_tests)
   set_tests_properties(${suite_tests} octave_package_help octave_package_pkg_test
                        octave_package_self_check PROPERTIES FIXTURES_REQUIRED octave_package)
