@@ -18,7 +18,7 @@ if(NOT CMAKE_CROSSCOMPILING)
     COMMENT "Writing the self-check's expected bits")
   add_custom_target(self_check_bits ALL DEPENDS ${SELF_CHECK_BITS})
 elseif(NOT SELF_CHECK_BITS)
-  # Packing fails on the missing file; only the release needs it.
+  # A cross build not given the file (the ARM legs, which pack no release)
+  # still configures; packing its release would fail on the missing file.
   set(SELF_CHECK_BITS ${CMAKE_BINARY_DIR}/selfcheck/tarvex_mollun_check_bits.txt)
 endif()
-
