@@ -14,10 +14,10 @@
 #include <vector>
 
 struct RatioRow {
-    RatioRow(std::string input, std::string measured, std::string yardstick, std::string ratio,
-             double goal = 0, std::string goalNote = "")
-        : input(std::move(input)), measured(std::move(measured)), yardstick(std::move(yardstick)),
-          ratio(std::move(ratio)), goal(goal), goalNote(std::move(goalNote)) {}
+    RatioRow(std::string inputName, std::string measuredName, std::string yardstickName, std::string ratioName,
+             double goalValue = 0, std::string note = "")
+        : input(std::move(inputName)), measured(std::move(measuredName)), yardstick(std::move(yardstickName)),
+          ratio(std::move(ratioName)), goal(goalValue), goalNote(std::move(note)) {}
 
     std::string input;      // what was measured, e.g. "Gaussian, a = 1, n = 10^6"
     std::string measured;   // benchmark name of the numerator

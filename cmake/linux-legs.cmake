@@ -75,6 +75,22 @@ function(add_linux_build_tests name)
   add_shared_cases_run(${name} ${ARGN})
 endfunction()
 
+# The cores as users build them, with the flags of mkoctfile and mex (-g
+# -O2, and the project's -ffp-contract=off), at which the compilers unroll
+# and vectorise less than in the Release build: the core suite, which forces
+# every path against the straightforward form, runs there too.
+if(CMAKE_GENERATOR MATCHES "Makefiles")
+  set(build_core_suite $(MAKE) core_tests)
+else()
+  set(build_core_suite ${CMAKE_COMMAND} --build . --target core_tests)
+endif()
+add_sub_build(users_flags
+  CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-g -O2" -DBUILD_WINDOWS=OFF
+             -DBUILD_OCTAVE=OFF -DBUILD_LINUX_LEGS=OFF
+  BUILD_COMMAND ${build_core_suite})
+add_test(NAME users_flags_core_tests COMMAND ${CMAKE_BINARY_DIR}/users_flags/bin/core_tests)
+limit_test_time(users_flags_core_tests native)
+
 if(NOT CLANG_CXX)
   skip_part("the clang build and its tests" "install clang")
 else()

@@ -1,9 +1,10 @@
 ## The demo of tarvex and mollun in GNU Octave, run by scripts/demo.
-## Prints what it computes and draws one figure of two panels into the PNG
+## Prints what it computes and draws one figure of two parts into the PNG
 ## file named by png_path:
 ##  (a) mixture weights fitted to a sample by projected gradient, tarvex
-##      being the projection step (demo/projected_gradient.m), and the
-##      objective's convergence;
+##      being the projection step (demo/projected_gradient.m): the fitted
+##      mixture, its weights beside the true ones and those of Octave's qp,
+##      and the objective's convergence;
 ##  (b) a weighted isotonic fit of a noisy rising series by mollun.
 
 if (! exist ("png_path", "var"))
@@ -89,13 +90,14 @@ printf ("  weighted squared error: fit %.2f, true trend %.2f\n",
 ## The figure, drawn headless.
 warning ("off", "Octave:gnuplot-graphics");
 graphics_toolkit ("gnuplot");
-figure ("visible", "off", "paperunits", "inches", "paperposition", [0 0 16 7]);
+figure ("visible", "off", "paperunits", "inches", "paperposition", [0 0 16 9]);
 set (0, "defaultaxesfontsize", 12, "defaulttextfontsize", 12);
 blue = [0.00 0.45 0.74];
 orange = [0.85 0.33 0.10];
 grey = [0.45 0.45 0.45];
 
-axes ("position", [0.05 0.11 0.42 0.8]);
+## (a), above: the fitted mixture against the sample and the true mixture.
+axes ("position", [0.05 0.45 0.42 0.49]);
 bar (bin_centres, heights, 1, "facecolor", [0.80 0.86 0.93], "edgecolor", [0.62 0.70 0.80]);
 hold on;
 fine = linspace (-5, 5, 400)';
@@ -106,20 +108,47 @@ axis ([-5 5 0 0.45]);
 xlabel ("x");
 ylabel ("density");
 title (sprintf ("(a) Weights of %d normal densities fitted by projected gradient, tarvex projecting each step", K));
-legend (sprintf ("histogram of %d samples", count), "true mixture", "fitted mixture", "location", "northeast");
+legend (sprintf ("histogram of %d samples", count), "true mixture", "fitted mixture", "location", "northwest");
 legend boxoff;
 
-axes ("position", [0.11 0.6 0.14 0.25]);
-## The gap down to where rounding hides it.
+## Below it, left: the weights themselves, one group of bars per component.
+axes ("position", [0.05 0.08 0.18 0.27]);
+h = bar (centres, [true_weights, weights, qp_weights], 1);
+set (h(1), "facecolor", grey, "edgecolor", grey);
+set (h(2), "facecolor", orange, "edgecolor", orange);
+set (h(3), "facecolor", blue, "edgecolor", blue);
+xlim ([-3.6 3.6]);
+ylim ([0 0.5]);
+set (gca, "xtick", centres, "fontsize", 10);
+xlabel ("centre of the component");
+ylabel ("weight");
+title ("the weights: true, fitted, and qp's");
+legend ("true", "projected gradient", "qp", "location", "northwest");
+legend boxoff;
+
+## Below it, right: the convergence, the gap down to where rounding hides it.
+axes ("position", [0.28 0.08 0.19 0.27]);
 shown = find (gap > 1e-13);
 semilogy (shown - 1, gap(shown), "-", "color", blue, "linewidth", 4);
+last = shown(end) - 1;
+xlim ([0 iterations]);
+ylim ([1e-14 10]);
 set (gca, "ytick", 10 .^ (-12:3:0), "fontsize", 10,
      "yticklabel", {"10^{-12}", "10^{-9}", "10^{-6}", "10^{-3}", "1"});
-xlabel ("iteration");
+xlabel (sprintf ("iteration, of %d run", iterations));
 ylabel ("(f - f*) / f*");
 title ("convergence");
+## What f and f* are, and why the curve ends, each line on its own (gnuplot
+## takes no line break in a text).
+notes = {"f(w) = ||A w - b||^2 / 2", "f* = least f on the simplex", ...
+         sprintf("ends at %d, below 10^{-13}:", last), "rounding hides the rest"};
+places = [iterations - 10 1; iterations - 10 0.06; 12 3e-12; 12 3e-13];
+alignments = {"right", "right", "left", "left"};
+for k = 1:numel (notes)
+  text (places(k, 1), places(k, 2), notes{k}, "horizontalalignment", alignments{k}, "fontsize", 10);
+endfor
 
-axes ("position", [0.56 0.11 0.42 0.8]);
+axes ("position", [0.56 0.08 0.42 0.86]);
 ## Samples in three classes of weight, drawn ever larger.
 class = 1 + (w > max (w) / 9) + (w > max (w) / 3);
 sizes = [5 8 13];

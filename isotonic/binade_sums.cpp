@@ -1,3 +1,4 @@
+// The sums in binades: 64 rows at a time in whole ulps where provably exact; decides bits.
 #include "../common/exact_arithmetic.h"
 
 #include "binade_sums.h"
@@ -6,16 +7,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "../common/cpu_features.h"
 #include "double_bits.h"
+#include "fit_paths.h"
 
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
-#define BINADE_SUMS 1
-#else
-#define BINADE_SUMS 0
-#endif
-
-#if BINADE_SUMS
+#if FIT_PATHS_BINADE_SUMS
 
 namespace {
 
@@ -25,11 +20,12 @@ constexpr int32_t kBlockRows = 64;
 // Increments below this many ulps: their rounded values, summed over a
 // block in any order, stay exact integers in doubles (64 * 2^45 = 2^51).
 constexpr double kMaxUlps = 35184372088832.0;  // 2^45
+static_assert(kBlockRows * kMaxUlps <= 2251799813685248.0, "a block's sums of whole ulps must stay exact (2^51)");
 
 // A total as signed whole ulps of its binade, where its significand lies
 // strictly inside the binade (and the binade lies high enough that 1/ulp is
 // a normal double); gives its exponent field too.
-bool ulpsOf(double total, int64_t& ulps, int& exponent) {
+inline bool ulpsOf(double total, int64_t& ulps, int& exponent) {
     const uint64_t bits = bitsOf(total);
     exponent = exponentField(bits);
     int64_t significand;
@@ -65,6 +61,13 @@ __attribute__((target("avx2"))) inline Values magnitude(Values x) {
 // To the nearest whole number, ties to even.
 __attribute__((target("avx2"))) inline Values rounded(Values x) { return __builtin_ia32_roundpd256(x, 8); }
 __attribute__((target("avx2"))) inline Values larger(Values a, Values b) { return a > b ? a : b; }
+// The largest of the four lanes, as std::max pairs them, taken by value: at
+// -O2, std::max's references leave the vector in memory and its lanes
+// picked by address.
+__attribute__((target("avx2"))) inline double largestLane(Values x) {
+    const auto most = [](double a, double b) { return a < b ? b : a; };
+    return most(most(x[0], x[1]), most(x[2], x[3]));
+}
 
 // Adds kBlockRows rows in whole ulps, four rows to a vector; returns false,
 // changing nothing, where that would not give the sums row by row. With
@@ -101,10 +104,9 @@ __attribute__((target("avx2"))) bool addBlock(double& weight, double& weighted, 
     }
     const double weightMoves = (weightSum[0] + weightSum[1]) + (weightSum[2] + weightSum[3]);
     const double weightedMoves = (weightedSum[0] + weightedSum[1]) + (weightedSum[2] + weightedSum[3]);
-    const double weightMost = std::max(std::max(weightLargest[0], weightLargest[1]), std::max(weightLargest[2], weightLargest[3]));
-    const double weightedMost =
-        std::max(std::max(weightedLargest[0], weightedLargest[1]), std::max(weightedLargest[2], weightedLargest[3]));
-    const double offMost = std::max(std::max(offLargest[0], offLargest[1]), std::max(offLargest[2], offLargest[3]));
+    const double weightMost = largestLane(weightLargest);
+    const double weightedMost = largestLane(weightedLargest);
+    const double offMost = largestLane(offLargest);
     if (!(std::fabs(weightMoves) < kMaxUlps * kBlockRows && std::fabs(weightedMoves) < kMaxUlps * kBlockRows &&
           weightMost < kMaxUlps && weightedMost < kMaxUlps && offMost < 0.5))
         return false;
@@ -141,8 +143,6 @@ void addInBinades(RunTotals& totals, const double* v, const double* w, int32_t f
 
 }  // namespace
 
-bool binadeSumsRun() { return processorHasAvx2(); }
-
 void addRowsInBinades(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
     addInBinades<false>(totals, v, w, first, last);
 }
@@ -153,7 +153,7 @@ void addEqualRowsInBinades(RunTotals& totals, double value, const double* w, int
 
 #else
 
-bool binadeSumsRun() { return false; }
+// Never called: no path set of such a build takes the sums in binades.
 void addRowsInBinades(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
     addEachRow(totals, v, w, first, last);
 }

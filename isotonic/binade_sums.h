@@ -1,12 +1,9 @@
+// Long runs summed in blocks of whole ulps (x86-64, AVX2); must give the row-by-row bits.
 #pragma once
 
 #include <cstdint>
 
 #include "run_totals.h"
-
-// Whether addRowsInBinades runs on this processor (AVX2, a GNU-compatible
-// compiler, not Windows).
-bool binadeSumsRun();
 
 // Adds rows first ... last of v and w to the totals in row order with the
 // results of addEachRow, both totals being numbers before and after (the
@@ -18,7 +15,9 @@ bool binadeSumsRun();
 // binades adds exact integers, whose sum takes no chain of dependent
 // additions: the blocks run at the processor's throughput. Blocks that
 // cross a binade, meet a tie, or hold a number that is not finite are
-// added one row at a time. Only where binadeSumsRun() says so.
+// added one row at a time. Only on x86-64 processors with AVX2: only a path
+// set with LastRunSums other than rowByRow that runsHere (fit_paths.h)
+// calls these.
 void addRowsInBinades(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last);
 
 // addRowsInBinades for rows first ... last that all hold `value`, read from

@@ -1,3 +1,4 @@
+// The dense passes in two and four vector lanes, and when they run; decides bits.
 #include "../common/exact_arithmetic.h"
 
 #include "dense_pass.h"
@@ -5,8 +6,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
-#include "../common/cpu_features.h"
+#include "../common/each_lane.h"
 #include "run_totals.h"
 
 // The pass carries, row by row, the state of the run that holds the row:
@@ -33,16 +35,7 @@
 // every width; the four-lane instance is compiled for AVX2 in a function of
 // its own, run only on a processor that has it.
 
-#if defined(__GNUC__)
-
-// Four lanes need AVX2, asked for per function. Not on Windows, where GCC
-// keeps the stack 16-byte aligned and spills 32-byte vectors with aligned
-// moves.
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
-#define DENSE_PASS_FOUR_LANES 1
-#else
-#define DENSE_PASS_FOUR_LANES 0
-#endif
+#if FIT_PATHS_DENSE_PASS
 
 namespace {
 
@@ -77,6 +70,24 @@ template <int L>
 struct Lanes {
     typedef double Values __attribute__((vector_size(8 * L)));
     typedef int64_t Masks __attribute__((vector_size(8 * L)));
+    // Sets x to the vector whose lane k is lane(k), and calls each(k, x[k])
+    // for every lane, lane by lane written out. A loop over the lanes is
+    // left a loop by GCC and clang at -O2: the vector is then put together
+    // in memory, 8 bytes at a time, and loaded whole, a load the processor
+    // cannot forward from those stores; written out, it is put together in
+    // registers at every optimisation level.
+    template <typename Vector, typename Lane, size_t... k>
+    __attribute__((always_inline)) static void set(Vector& x, Lane lane, std::index_sequence<k...>) {
+        x = Vector{lane(static_cast<int32_t>(k))...};
+    }
+    template <typename Vector, typename Lane>
+    __attribute__((always_inline)) static void set(Vector& x, Lane lane) {
+        set(x, lane, std::make_index_sequence<L>());
+    }
+    template <typename Vector, typename Each>
+    __attribute__((always_inline)) static void each(const Vector& x, Each each) {
+        eachLane<L>([&](auto k) { each(k.value, x[k.value]); });
+    }
 };
 
 // Where a block lies: the column, its first row, the first row of the run
@@ -146,19 +157,17 @@ __attribute__((always_inline)) inline bool sumLanes(const BlockPlace& place, dou
     const double* v = place.v + place.b;
     const double* w = place.w + place.b;
     const int32_t q = place.q;
-    Values previous, weight = {}, weighted = {}, first = {};
+    using Of = Lanes<L>;
+    Values previous, weight, weighted, first;
+    Of::set(previous, [&](int32_t k) { return k == 0 ? above : v[k * q - 1]; });
+    Of::set(weight, [&](int32_t k) { return k == 0 ? carry.weight : 0.0; });
+    Of::set(weighted, [&](int32_t k) { return k == 0 ? carry.weighted : 0.0; });
+    Of::set(first, [&](int32_t k) { return k == 0 ? carry.first : 0.0; });
     Masks nanMeans = {};
-    previous[0] = above;
-    for (int k = 1; k < L; ++k) previous[k] = v[k * q - 1];
-    weight[0] = carry.weight;
-    weighted[0] = carry.weighted;
-    first[0] = carry.first;
     for (int32_t t = 0; t < q; ++t) {
         Values value, rowWeight;
-        for (int k = 0; k < L; ++k) {
-            value[k] = v[k * q + t];
-            rowWeight[k] = w[k * q + t];
-        }
+        Of::set(value, [&](int32_t k) { return v[k * q + t]; });
+        Of::set(rowWeight, [&](int32_t k) { return w[k * q + t]; });
         const Masks continues = previous >= value;
         weight = (Values)((Masks)weight & continues) + rowWeight;
         const Values product = rowWeight * value;
@@ -171,9 +180,11 @@ __attribute__((always_inline)) inline bool sumLanes(const BlockPlace& place, dou
         std::memcpy(block.continues + t * L, &continues, sizeof continues);
         previous = value;
     }
-    for (int k = 0; k < L; ++k) block.laneEnd[k] = {weight[k], weighted[k], first[k]};
+    Of::each(weight, [&](int32_t k, double x) { block.laneEnd[k].weight = x; });
+    Of::each(weighted, [&](int32_t k, double x) { block.laneEnd[k].weighted = x; });
+    Of::each(first, [&](int32_t k, double x) { block.laneEnd[k].first = x; });
     bool anyNaN = false;
-    for (int k = 0; k < L; ++k) anyNaN = anyNaN || nanMeans[k] != 0;
+    Of::each(nanMeans, [&](int32_t, int64_t x) { anyNaN = anyNaN || x != 0; });
     return anyNaN;
 }
 
@@ -233,16 +244,18 @@ __attribute__((always_inline)) inline int64_t walkLanesUp(Block& block, const Bl
     using Masks = typename Lanes<L>::Masks;
     double* v = place.v + place.b;
     const int32_t q = place.q;
-    Values mean = {};
-    Masks replaced = {}, below, runs = {};
-    for (int k = 0; k + 1 < L; ++k) below[k] = static_cast<int64_t>(block.continues[k + 1]);
-    mean[L - 1] = bottom.mean;
-    replaced[L - 1] = static_cast<int64_t>(bottom.replaced);
-    below[L - 1] = bottomContinues ? -1 : 0;
+    using Of = Lanes<L>;
+    Values mean;
+    Masks replaced, below, runs = {};
+    Of::set(mean, [&](int32_t k) { return k == L - 1 ? bottom.mean : 0.0; });
+    Of::set(replaced, [&](int32_t k) { return k == L - 1 ? static_cast<int64_t>(bottom.replaced) : 0; });
+    Of::set(below, [&](int32_t k) {
+        return k == L - 1 ? (bottomContinues ? int64_t{-1} : 0) : static_cast<int64_t>(block.continues[k + 1]);
+    });
     for (int32_t t = q - 1; t >= 0; --t) {
         Values value, first, rowMean;
+        Of::set(value, [&](int32_t k) { return v[k * q + t]; });
         Masks continues;
-        for (int k = 0; k < L; ++k) value[k] = v[k * q + t];
         std::memcpy(&first, block.first + t * L, sizeof first);
         std::memcpy(&rowMean, block.mean + t * L, sizeof rowMean);
         std::memcpy(&continues, block.continues + t * L, sizeof continues);
@@ -250,19 +263,24 @@ __attribute__((always_inline)) inline int64_t walkLanesUp(Block& block, const Bl
         const Masks replace = continues & (first != value) & last;
         if (nanMeans) {
             const Masks nanMean = replace & (rowMean != rowMean);
-            for (int k = 0; k < L; ++k)
-                if (nanMean[k] != 0) rowMean[k] = meanHoldingNaN<L>(block, place, k * q + t);
+            int64_t anyNaN = 0;
+            Of::each(nanMean, [&](int32_t, int64_t x) { anyNaN |= x; });
+            if (anyNaN != 0)
+                Of::each(nanMean, [&](int32_t k, int64_t x) {
+                    if (x != 0) rowMean[k] = meanHoldingNaN<L>(block, place, k * q + t);
+                });
         }
         mean = (Values)(((Masks)rowMean & last) | ((Masks)mean & below));
         replaced = replace | (replaced & below);
         runs -= replace;
         const Values result = (Values)(((Masks)mean & replaced) | ((Masks)value & ~replaced));
-        for (int k = 0; k < L; ++k) v[k * q + t] = result[k];
+        Of::each(result, [&](int32_t k, double x) { v[k * q + t] = x; });
         below = continues;
     }
-    for (int k = 0; k < L; ++k) block.laneTop[k] = {mean[k], static_cast<uint64_t>(replaced[k])};
+    Of::each(mean, [&](int32_t k, double x) { block.laneTop[k].mean = x; });
+    Of::each(replaced, [&](int32_t k, int64_t x) { block.laneTop[k].replaced = static_cast<uint64_t>(x); });
     int64_t count = 0;
-    for (int k = 0; k < L; ++k) count += runs[k];
+    Of::each(runs, [&](int32_t, int64_t x) { count += x; });
     return count;
 }
 
@@ -354,8 +372,8 @@ __attribute__((always_inline)) inline void BlockPass<L>::nextBlock() {
             const RunResult fromBelow = block.laneTop[lane + 1];
             int32_t start = q - 1;
             while (start > 0 && block.continues[start * L + lane] != 0) --start;
-            double* laneRows = vb + lane * q;
-            if (fromBelow.replaced != 0) std::fill(laneRows + start, laneRows + q, fromBelow.mean);
+            double* laneFirst = vb + lane * q;
+            if (fromBelow.replaced != 0) std::fill(laneFirst + start, laneFirst + q, fromBelow.mean);
             if (start == 0) block.laneTop[lane] = fromBelow;
         }
         result = block.laneTop[0];
@@ -398,14 +416,17 @@ __attribute__((always_inline)) inline int64_t passesInOneSweep(double* v, const 
     return pass[passes - 1].replacedRuns();
 }
 
-#if DENSE_PASS_FOUR_LANES
+#if FIT_PATHS_FOUR_LANES
 __attribute__((target("avx2"))) int64_t passesInFourLanes(double* v, const double* w, int32_t m,
                                                           int32_t rowsPerLane, int passes) {
     return passesInOneSweep<4>(v, w, m, rowsPerLane, passes);
 }
 #endif
 
-int64_t passesInTwoLanes(double* v, const double* w, int32_t m, int32_t rowsPerLane, int passes) {
+// Not inlined into its caller, whose frame would then hold its blocks
+// beside the four-lane pass's.
+__attribute__((noinline)) int64_t passesInTwoLanes(double* v, const double* w, int32_t m, int32_t rowsPerLane,
+                                                   int passes) {
     return passesInOneSweep<2>(v, w, m, rowsPerLane, passes);
 }
 
@@ -450,33 +471,19 @@ int64_t runsInProbes(const double* v, int32_t m, int32_t probedRows) {
 
 }  // namespace
 
-bool densePassAvailable() { return true; }
-
-bool densePassRuns(DensePassPath path) {
-    if (path != DensePassPath::fourLanes) return true;
-    return DENSE_PASS_FOUR_LANES && processorHasAvx2();
-}
-
-int64_t replaceRunsDensely(double* v, const double* w, int32_t m, DensePassPath path,
-                           int32_t rowsPerLane, int passes) {
-    // Four lanes, measured on a processor that has AVX2 (a Zen 3), take about
-    // 0.7 times as long as two on passes that replace a run every few dozen
-    // rows: with two lanes, a division per row in 128-bit vectors and two
-    // chains of additions limit the pass; with four, one 256-bit division
-    // serves four rows and four chains overlap. So four lanes run wherever
-    // densePassRuns says they can.
-    if (path == DensePassPath::detected)
-        path = densePassRuns(DensePassPath::fourLanes) ? DensePassPath::fourLanes : DensePassPath::twoLanes;
+int64_t replaceRunsDensely(double* v, const double* w, int32_t m, DensePassPath path, int32_t rowsPerLane,
+                           int passes) {
+    if (!runsHere({path, RevisitSums::chosen, LastRunSums::rowByRow})) return -1;
     const int lanes = path == DensePassPath::fourLanes ? 4 : 2;
     if (rowsPerLane <= 0 || rowsPerLane > kDensePassBlockRows / lanes) rowsPerLane = kDensePassBlockRows / lanes;
     passes = std::clamp(passes, 1, kMaxPassesPerSweep);
-#if DENSE_PASS_FOUR_LANES
+#if FIT_PATHS_FOUR_LANES
     if (path == DensePassPath::fourLanes) return passesInFourLanes(v, w, m, rowsPerLane, passes);
 #endif
     return passesInTwoLanes(v, w, m, rowsPerLane, passes);
 }
 
-bool replaceRunsWhileDense(double* v, const double* w, int32_t m) {
+bool replaceRunsWhileDense(double* v, const double* w, int32_t m, DensePassPath path) {
     // Below about half a million rows the column and its weights stay in
     // the cache, and the revisit passes take over sooner: measured on
     // calibration labels, trend plus noise and noise of 10^3 ... 10^5 rows,
@@ -484,7 +491,7 @@ bool replaceRunsWhileDense(double* v, const double* w, int32_t m) {
     // one for every 64. At 10^6 rows, where two dense passes share one
     // stream of the column from memory, one for every 64 rows is the faster
     // (leaving at 32 takes up to 1.2 times as long, at 128 or 256 no less).
-    const int64_t kRowsPerDenseRun = m < (1 << 19) ? 32 : 64;
+    const int64_t kRowsPerDenseRun = rowsPerDenseRun(m);
     // Shorter columns keep to the plain passes. Counting the runs of the
     // whole column would cost nearly as much as a pass: a few stretches of
     // rows spread over it tell.
@@ -499,7 +506,7 @@ bool replaceRunsWhileDense(double* v, const double* w, int32_t m) {
         // share a sweep. The second pass may turn out sparse: it is an exact
         // pass all the same, only dearer than a revisiting one.
         const int passes = runs * kRowsPerDenseRun >= 2 * int64_t{m} ? 2 : 1;
-        runs = replaceRunsDensely(v, w, m, DensePassPath::detected, 0, passes);
+        runs = replaceRunsDensely(v, w, m, path, 0, passes);
         if (runs == 0) return false;
         if (runs * kRowsPerDenseRun < m) return true;
     }
@@ -507,9 +514,7 @@ bool replaceRunsWhileDense(double* v, const double* w, int32_t m) {
 
 #else  // no vector extensions: the fit keeps to the plain pass
 
-bool densePassAvailable() { return false; }
-bool densePassRuns(DensePassPath) { return false; }
-bool replaceRunsWhileDense(double*, const double*, int32_t) { return true; }
-int64_t replaceRunsDensely(double*, const double*, int32_t, DensePassPath, int32_t, int) { return 0; }
+bool replaceRunsWhileDense(double*, const double*, int32_t, DensePassPath) { return true; }
+int64_t replaceRunsDensely(double*, const double*, int32_t, DensePassPath, int32_t, int) { return -1; }
 
 #endif

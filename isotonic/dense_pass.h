@@ -1,24 +1,13 @@
+// Whole-column passes without a branch per run, while they pay; must give the plain pass's bits.
 #pragma once
 
 #include <cstdint>
 
+#include "fit_paths.h"
+
 // One pass over a whole column that replaces runs without a branch per run:
 // the same runs, totals, means and results as the plain pass, for passes
 // that still replace much of the column.
-
-// The ways the pass can run. `detected` takes the one that measured fastest
-// among those the processor runs; the others force one (the tests run each).
-enum class DensePassPath {
-    detected,
-    twoLanes,   // 128-bit vectors, which every x86-64 has (or plain code elsewhere)
-    fourLanes,  // AVX2; only where the processor has it
-};
-
-// Whether this build has the pass at all (a GNU-compatible compiler).
-bool densePassAvailable();
-
-// Whether `path` can run on this processor.
-bool densePassRuns(DensePassPath path);
 
 // Rows a block of the pass holds at most; its working arrays (24 bytes a
 // row, for each pass of a sweep) sit on the stack. Longer lanes begin
@@ -35,14 +24,19 @@ inline constexpr int32_t kDensePassBlockRows = 2048;
 // cut into blocks of `rowsPerLane` rows per lane (0, or more than fit in
 // kDensePassBlockRows: as many as fit); only the tests choose fewer.
 // `passes` (1 or 2) passes are made in one sweep down the column, each as if
-// it came after the one before; the count is then the last one's.
-int64_t replaceRunsDensely(double* v, const double* w, int32_t m,
-                           DensePassPath path = DensePassPath::detected,
-                           int32_t rowsPerLane = 0, int passes = 1);
+// it came after the one before; the count is then the last one's. With
+// lanes that this processor does not run (runsOn), the column is left as
+// it is and the count is -1: the pass is refused, not run.
+int64_t replaceRunsDensely(double* v, const double* w, int32_t m, DensePassPath path, int32_t rowsPerLane = 0,
+                           int passes = 1);
 
-// Dense passes over v[0 ... m-1] while they pay: while a pass replaces at
-// least one run for every 32 rows (64 in columns of 2^19 rows or more),
+// A dense pass over a column of m rows pays while it replaces at least one
+// run for every rowsPerDenseRun(m) rows: 32, or 64 in columns of 2^19 rows
+// or more (measured: see replaceRunsWhileDense).
+inline int64_t rowsPerDenseRun(int32_t m) { return m < (1 << 19) ? 32 : 64; }
+
+// Dense passes over v[0 ... m-1] while they pay (rowsPerDenseRun),
 // judged before the first from the runs of two rows or more that eight
 // stretches of rows spread over the column hold. Returns whether passes
 // remain to be made, false once a pass has replaced nothing.
-bool replaceRunsWhileDense(double* v, const double* w, int32_t m);
+bool replaceRunsWhileDense(double* v, const double* w, int32_t m, DensePassPath path);

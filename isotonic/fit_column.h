@@ -1,6 +1,9 @@
+// The fit of one column by repeated passes; its bits are the straightforward form's.
 #pragma once
 
 #include <cstdint>
+
+#include "fit_paths.h"
 
 // Fits one column in place by repeated passes of pool-adjacent-violators:
 // v holds the column's m current values, w its m weights. Each pass cuts
@@ -9,8 +12,7 @@
 // current values, summed row by row; passes repeat until one replaces
 // nothing.
 //
-// `sums` says how the passes that revisit replaced runs sum a run: as the
-// fit chooses, or (for the tests) always stretch by stretch or always row
-// by row, several runs at once.
-enum class RevisitSums { chosen, byStretches, byRows };
-void fitColumn(double* v, const double* w, int32_t m, RevisitSums sums = RevisitSums::chosen);
+// `paths` says which paths the passes take (detectedPaths() for the
+// fastest; the tests force each). A path set that this processor does not
+// run is refused: the column is left as it is and the result is false.
+bool fitColumn(double* v, const double* w, int32_t m, const FitPaths& paths);

@@ -1,9 +1,11 @@
+// The interleaved sums of a revisit pass's runs; decides bits.
 #include "../common/exact_arithmetic.h"
 
 #include "interleaved_sums.h"
 
 #include <algorithm>
 
+#include "../common/each_lane.h"
 #include "binade_sums.h"
 #include "double_bits.h"
 
@@ -48,30 +50,30 @@ void addToLanesReading(Lane (&lanes)[L], const double* w, int32_t rows) {
     double weight[L], weighted[L];
     uint64_t differ[L], common[L];
     const double *pv[L], *pw[L];
-    for (int k = 0; k < L; ++k) {
+    eachLane<L>([&](auto k) {
         weight[k] = lanes[k].weight;
         weighted[k] = lanes[k].weighted;
         differ[k] = lanes[k].differ;
         common[k] = lanes[k].common;
         pv[k] = lanes[k].value;
         pw[k] = w + lanes[k].row;
-    }
+    });
     for (int32_t t = 0; t < rows; ++t) {
-        for (int k = 0; k < L; ++k) {
+        eachLane<L>([&](auto k) {
             const double rowWeight = pw[k][t];
             weight[k] = weight[k] + rowWeight;
             const double product = rowWeight * pv[k][(Reads >> k) & 1 ? t : 0];
             weighted[k] = weighted[k] + product;
             differ[k] |= bitsOf(rowWeight) ^ common[k];
-        }
+        });
     }
-    for (int k = 0; k < L; ++k) {
+    eachLane<L>([&](auto k) {
         lanes[k].weight = weight[k];
         lanes[k].weighted = weighted[k];
         lanes[k].differ = differ[k];
         lanes[k].value = pv[k] + lanes[k].stride * rows;
         lanes[k].row += rows;
-    }
+    });
 }
 
 template <int L, unsigned Reads = 0>
@@ -117,19 +119,21 @@ void finishInBinades(Lane& lane, const double* v, const double* w, const RunToSu
 
 }  // namespace
 
-void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count,
-                        LastRunSums lastRuns, const ReplacedRuns* listed) {
+bool sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count, LastRunSums lastRuns,
+                        const ReplacedRuns* listed) {
+    if (!runsHere({DensePassPath::twoLanes, RevisitSums::chosen, lastRuns})) return false;
     constexpr int L = kInterleavedRuns;
     // Runs shorter than this spend too many of their rows in the binades
     // that a total crosses as it grows from +0: their blocks would mostly
     // fail and be added again row by row (measured on random walks of 10^3
     // rows, a fifth slower with 512).
     constexpr int32_t kRowsWorthBinades = 2048;
-    const bool binadesRun = lastRuns == LastRunSums::detected && binadeSumsRun();
+    const bool binadesChosen = lastRuns == LastRunSums::chosen;
     Lane lanes[L];
     int32_t next = 0;  // the next run to put in flight
     auto start = [&](Lane& lane) {
         lane = Lane{};
+        while (next < count && runs[next].summed) ++next;
         if (next == count) return;
         lane.run = next++;
         const RunToSum& run = runs[lane.run];
@@ -148,7 +152,7 @@ void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_
             const int32_t left = lane.end - lane.row;
             rows = busy++ == 0 ? left : std::min(rows, left);
         }
-        if (busy == 0) return;
+        if (busy == 0) return true;
         if (busy == L) {
             addToLanes(lanes, w, rows);
         } else {
@@ -157,7 +161,7 @@ void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_
                 if (lane.run < 0) continue;
                 const RunToSum& run = runs[lane.run];
                 if (lastRuns == LastRunSums::inBinades ||
-                    (binadesRun && run.last + 1 - lane.row >= kRowsWorthBinades)) {
+                    (binadesChosen && run.last + 1 - lane.row >= kRowsWorthBinades)) {
                     finishInBinades(lane, v, w, run, listed);
                     continue;
                 }

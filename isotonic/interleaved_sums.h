@@ -1,7 +1,9 @@
+// Runs summed row by row, several at once, each in row order; must give the row-by-row bits.
 #pragma once
 
 #include <cstdint>
 
+#include "fit_paths.h"
 #include "replaced_runs.h"
 #include "run_totals.h"
 
@@ -10,7 +12,7 @@
 struct RunToSum {
     int32_t first;
     int32_t last;
-    double weight;      // out: the two running totals through row `last`
+    double weight;  // out: the two running totals through row `last`
     double weighted;
     bool equalWeights;  // out: whether all its weights have the bits of w[first]
     // The listed runs it holds, listed[from ... to - 1] (none when from ==
@@ -18,9 +20,10 @@ struct RunToSum {
     // interior holds, and is read from that row alone.
     int32_t from;
     int32_t to;
+    bool summed;  // in: its totals are summed already (stretch by stretch) and are left as they are
 };
 
-// Sums runs[0 ... count-1] over v and w, several runs at a time: one run's
+// Sums those of runs[0 ... count-1] not yet summed over v and w, several runs at a time: one run's
 // two totals are chains of dependent additions, and walking runs one after
 // another leaves the processor waiting on every addition. Here up to
 // kInterleavedRuns runs are in flight, one row of each per step, each run
@@ -29,12 +32,11 @@ struct RunToSum {
 // The totals are those addEachRow gives (NaN totals excepted: see
 // plainTotalsHoldingNaN).
 //
-// Once too few runs are left to fill the lanes, each is summed alone: a
-// long one in binades (addRowsInBinades) where the processor runs that,
-// others row by row; `lastRuns` forces one way for all (the tests run
-// each). `listed` holds the runs that the runs' `from` and `to` name, if any.
-enum class LastRunSums { detected, rowByRow, inBinades };
+// Once too few runs are left to fill the lanes, each is summed alone, as
+// `lastRuns` says: with `chosen`, a long one in binades (addRowsInBinades)
+// and others row by row. `listed` holds the runs that the runs' `from` and
+// `to` name, if any. Sums in binades that this processor does not run are
+// refused: nothing is summed and the result is false.
 inline constexpr int32_t kInterleavedRuns = 4;
-void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count,
-                        LastRunSums lastRuns = LastRunSums::detected,
+bool sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count, LastRunSums lastRuns,
                         const ReplacedRuns* listed = nullptr);

@@ -1,3 +1,4 @@
+// Every column of x copied from y and fitted; changes no bit of fitColumn's.
 #include "../common/exact_arithmetic.h"
 
 #include "isotonic_columns.h"
@@ -7,8 +8,13 @@
 
 #include "fit_column.h"
 
-void isotonicColumns(MatrixView<double>& x, const MatrixView<double>& y,
-                     const MatrixView<double>& w) {
+void isotonicColumns(MatrixView<double>& x, const MatrixView<double>& y, const MatrixView<double>& w) {
+    isotonicColumns(x, y, w, detectedPaths());
+}
+
+bool isotonicColumns(MatrixView<double>& x, const MatrixView<double>& y, const MatrixView<double>& w,
+                     const FitPaths& paths) {
+    if (!runsHere(paths)) return false;
     const int32_t m = x.dims[0];
     const int32_t n = x.dims[1];
 
@@ -17,13 +23,14 @@ void isotonicColumns(MatrixView<double>& x, const MatrixView<double>& y,
         MatrixView<double> leading = y;
         for (int k = 0; k < 4; ++k) leading.dims[k] = std::min(y.dims[k], x.dims[k]);
         x.copyFrom(leading);
-        return;
+        return true;
     }
 
     for (int32_t j = 0; j < n; ++j) {
         double* column = x.data + j * x.strides[0];
         const double* data = y.data + j * y.strides[0];
         std::copy(data, data + m, column);
-        fitColumn(column, w.data + j * w.strides[0], m);
+        fitColumn(column, w.data + j * w.strides[0], m, paths);
     }
+    return true;
 }

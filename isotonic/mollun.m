@@ -21,7 +21,9 @@
 %   A NaN that the fit makes from operands that are not NaN (0/0, Inf - Inf,
 %   0 * Inf) is always 0xFFF8000000000000 (x86's default NaN, sign bit set),
 %   on every processor; a NaN from the input keeps its payload.
-%   X must be assigned: a call that requests no output is refused.
+%   X must be assigned (or used in an expression): a call that asks for no
+%   output, as MOLLUN(Y, W) alone, or for more than one, as
+%   [P, Q] = MOLLUN(Y, W), is refused.
 %
 %   Errors
 %     "This function takes 2 input"
@@ -70,6 +72,7 @@
 %!error <^mollun: This function takes 2 input$> x = mollun (ones (5, 3))
 %!error <^mollun: This function takes 2 input$> x = mollun (1, 2, 3)
 %!error <^mollun: This function gives 1 output$> mollun (ones (5, 3), ones (5, 3))
+%!error <^mollun: This function gives 1 output$> [p, q] = mollun (ones (5, 3), ones (5, 3))
 %!error <^mollun: Complex values not supported$> x = mollun (ones (5, 3), complex (ones (5, 3)))
 %!error <^mollun: The template type does not match the matrix typed$> x = mollun (ones (5, 3), int32 (ones (5, 3)))
 %!error <^mollun: The array cannot have more than 4 dimensions$> x = mollun (ones (5, 3, 1, 1, 2), ones (5, 3))

@@ -1,3 +1,4 @@
+// The closed form of repeated addition, step by step across binades; decides bits.
 #include "../common/exact_arithmetic.h"
 
 #include "repeated_addition.h"

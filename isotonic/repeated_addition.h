@@ -1,3 +1,4 @@
+// k repeated additions in closed form: the bits of the k additions one after another.
 #pragma once
 
 #include <cstdint>

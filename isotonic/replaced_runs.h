@@ -13,6 +13,13 @@ struct ReplacedRun {
     bool filled;        // its interior holds its value already (a whole-column pass wrote it)
 };
 
+// A pass that replaced one run for every kRowsPerListedRun rows of the
+// column or fewer is followed by a pass that revisits its list; one that
+// replaced more, by a pass over the whole column (one sweep then costs less
+// than widening and summing run by run). No pass of a column shorter than
+// this revisits.
+inline constexpr int32_t kRowsPerListedRun = 64;
+
 // The runs one pass replaced, in row order, held on the stack. When a pass
 // replaces more runs than fit, the list only records that it overflowed,
 // and the next pass scans the whole column.

@@ -1,3 +1,4 @@
+// The row-by-row sums of a run and of its stretches of equal rows; decides bits.
 #include "../common/exact_arithmetic.h"
 
 #include "run_totals.h"

@@ -1,7 +1,22 @@
+// A run's totals and mean: the NaN rule, the row-by-row sums, stretches in closed form; decides bits.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+
+// The functions that add rows of a run to its totals all give the bits of
+// the row-by-row sums; they differ in what they may assume and how they add:
+//
+//   function                 rows it takes                      how
+//   addEachRow               any                                one by one
+//   addRows                  any                                one by one; found stretches of 64+ same-bit
+//                                                               values and weights in closed form
+//   addShortOrLongRows       any                                addEachRow below 64 rows, else addRows
+//   addEqualRows             all of one value (not read from v) closed form from 16 rows when weights agree
+//   addEqualProducts         as addEqualRows, weight total known the weighted total alone
+//   addRowsInBinades         any, totals numbers (binade_sums.h) blocks of 64 in whole ulps
+//   addEqualRowsInBinades    all of one value                   likewise
+//   plainTotalsHoldingNaN    any, for totals that came out NaN  one by one, each total held at its first NaN
 
 // Whether two doubles have the same bits (NaNs with one payload are the same;
 // +0 and -0 are not): stretches of equal values and weights are found by it.
@@ -20,8 +35,10 @@ inline constexpr uint64_t kQuietBit = uint64_t{1} << 51;
 inline double withNaNRule(double result, double a, double b) {
     if (result == result) return result;
     uint64_t bits = kCreatedNaNBits;
-    if (a != a) std::memcpy(&bits, &a, sizeof bits);
-    else if (b != b) std::memcpy(&bits, &b, sizeof bits);
+    if (a != a)
+        std::memcpy(&bits, &a, sizeof bits);
+    else if (b != b)
+        std::memcpy(&bits, &b, sizeof bits);
     bits |= kQuietBit;
     std::memcpy(&result, &bits, sizeof result);
     return result;
@@ -53,8 +70,7 @@ inline constexpr int32_t kFoundStretchLength = 64;
 
 // Adds rows first ... last one by one. The totals are held in locals: through
 // the reference they would go to memory and back on every row.
-inline void addEachRow(RunTotals& totals, const double* v, const double* w, int32_t first,
-                       int32_t last) {
+inline void addEachRow(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
     double weight = totals.weight, weighted = totals.weighted;
     for (int32_t i = first; i <= last; ++i) {
         weight = weight + w[i];
@@ -67,8 +83,7 @@ inline void addEachRow(RunTotals& totals, const double* v, const double* w, int3
 
 // addRows for a run too short to hold such a stretch, one tight loop here
 // where passes call it for every run.
-inline void addShortOrLongRows(RunTotals& totals, const double* v, const double* w, int32_t first,
-                               int32_t last) {
+inline void addShortOrLongRows(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
     if (last - first >= kFoundStretchLength - 1)
         addRows(totals, v, w, first, last);
     else
@@ -78,15 +93,13 @@ inline void addShortOrLongRows(RunTotals& totals, const double* v, const double*
 // Adds rows first ... last, which all hold `value`, as addRows does, without
 // reading their slots in v. Returns whether all their weights have the bits
 // of w[first]; `knownEqual` says that they do.
-bool addEqualRows(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
-                  bool knownEqual);
+bool addEqualRows(RunTotals& totals, double value, const double* w, int32_t first, int32_t last, bool knownEqual);
 
 // Adds rows first ... last, which all hold `value`, to the weighted total
 // alone, as addEqualRows adds them: the caller holds their weight total,
 // summed from +0 over the same rows. Returns whether all their weights have
 // the bits of w[first]; `knownEqual` says that they do.
-bool addEqualProducts(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
-                      bool knownEqual);
+bool addEqualProducts(RunTotals& totals, double value, const double* w, int32_t first, int32_t last, bool knownEqual);
 
 // Whether weights first ... last all have the same bits.
 bool sameWeights(const double* w, int32_t first, int32_t last);
@@ -98,8 +111,7 @@ bool sameWeights(const double* w, int32_t first, int32_t last);
 RunTotals plainTotalsHoldingNaN(const double* v, const double* w, int32_t first, int32_t last);
 
 // `totals` if both are numbers, else plainTotalsHoldingNaN.
-inline RunTotals withPlainNaN(const RunTotals& totals, const double* v, const double* w,
-                              int32_t first, int32_t last) {
+inline RunTotals withPlainNaN(const RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
     if (totals.weight == totals.weight && totals.weighted == totals.weighted) return totals;
     return plainTotalsHoldingNaN(v, w, first, last);
 }

@@ -5,7 +5,7 @@
 // element that the forward pass skipped is not above the final threshold and
 // its result is +0: the output pass writes zeros over a block with no
 // admitted element without reading the source. The map has a fixed size on
-// the stack; blocks grow with n so that at most `maxBlocks` cover it.
+// the stack; blocks grow with n so that at most `kMaxBlocks` cover it.
 #pragma once
 
 #include <algorithm>
@@ -13,12 +13,12 @@
 
 class AdmittedBlocks {
 public:
-    static constexpr uint32_t maxBlocks = 4096;
+    static constexpr uint32_t kMaxBlocks = 4096;
     // Small blocks would cost more to walk than they save.
-    static constexpr int minShift = 4;
+    static constexpr int kMinShift = 4;
 
     explicit AdmittedBlocks(uint32_t n) {
-        while ((uint64_t{n} >> shift_) > maxBlocks) ++shift_;
+        while ((uint64_t{n} >> shift_) > kMaxBlocks) ++shift_;
         blockCount_ = static_cast<uint32_t>((uint64_t{n} + blockSize() - 1) >> shift_);
         // Only the words in use are cleared: a short vector needs one.
         std::fill(words_, words_ + blockCount_ / 64 + 1, uint64_t{0});
@@ -34,7 +34,7 @@ public:
     uint32_t blockSize() const { return uint32_t{1} << shift_; }
 
 private:
-    uint64_t words_[maxBlocks / 64 + 1];
-    int shift_ = minShift;  // each block holds 2^shift_ elements
+    uint64_t words_[kMaxBlocks / 64 + 1];
+    int shift_ = kMinShift;  // each block holds 2^shift_ elements
     uint32_t blockCount_ = 0;
 };

@@ -24,7 +24,7 @@ namespace lanes = simplex_lanes;
 // From 8 MiB of result on, it is stored past the cache: nothing reads it back
 // during the call. Measured on a 32 MiB shared cache, this costs nothing at
 // 8 MiB and saves a third of the output pass from 16 MiB on.
-constexpr uint32_t streamingElements = uint32_t{1} << 20;
+constexpr uint32_t kStreamingElements = uint32_t{1} << 20;
 
 // The scratch list S: list[0 .. setAside] are set-aside entries,
 // list[first .. first + length - 1] the candidate list.
@@ -64,9 +64,9 @@ double forwardPass(const double* y, uint32_t n, double a, ScratchList& s,
     };
 
     uint32_t i = 1;
-    for (; n - i >= laneGroup; i += laneGroup)
+    for (; n - i >= kLaneGroup; i += kLaneGroup)
         if (lanes::anyGreater(y + i, tau))
-            for (uint32_t k = 0; k < laneGroup; ++k) visit(i + k);
+            for (uint32_t k = 0; k < kLaneGroup; ++k) visit(i + k);
     for (; i < n; ++i) visit(i);
 
     s.count = count;
@@ -102,8 +102,8 @@ double eliminate(ScratchList& s, double tau) {
         const int32_t scanned = s.length;
         int32_t kept = 0;
         for (int32_t k = 0; k < scanned;) {
-            const int32_t end = std::min(k + laneGroup, scanned);
-            if (end - k == laneGroup && lanes::allGreater(entries + k, tau)) {
+            const int32_t end = std::min(k + kLaneGroup, scanned);
+            if (end - k == kLaneGroup && lanes::allGreater(entries + k, tau)) {
                 // Ascending copy: the destination never lies after the source.
                 for (; k < end; ++k) entries[kept++] = entries[k];
                 continue;
@@ -131,7 +131,7 @@ double eliminate(ScratchList& s, double tau) {
 // comparison. Blocks with no admitted element are only zero-filled.
 void writeProjection(const double* y, double* x, uint32_t n, double tau,
                      const AdmittedBlocks& admitted) {
-    const bool stream = n >= streamingElements;
+    const bool stream = n >= kStreamingElements;
     const uint32_t blockSize = admitted.blockSize();
     for (uint32_t block = 0; block < admitted.blockCount();) {
         const bool computed = admitted.marked(block);

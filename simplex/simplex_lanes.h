@@ -17,22 +17,22 @@
 #endif
 
 // How many elements anyGreater and allGreater look at in one call.
-inline constexpr int laneGroup = 16;
+inline constexpr int kLaneGroup = 16;
 
 namespace portable_lanes {
 
-// Whether y[k] > tau for some k below laneGroup; a comparison with a NaN on
+// Whether y[k] > tau for some k below kLaneGroup; a comparison with a NaN on
 // either side is false.
 inline bool anyGreater(const double* y, double tau) {
     bool any = false;
-    for (int k = 0; k < laneGroup; ++k) any |= y[k] > tau;
+    for (int k = 0; k < kLaneGroup; ++k) any |= y[k] > tau;
     return any;
 }
 
-// Whether y[k] > tau for every k below laneGroup.
+// Whether y[k] > tau for every k below kLaneGroup.
 inline bool allGreater(const double* y, double tau) {
     bool all = true;
-    for (int k = 0; k < laneGroup; ++k) all &= y[k] > tau;
+    for (int k = 0; k < kLaneGroup; ++k) all &= y[k] > tau;
     return all;
 }
 
@@ -74,7 +74,7 @@ inline bool anyGreater(const double* y, double tau) {
 inline bool allGreater(const double* y, double tau) {
     const __m128d t = _mm_set1_pd(tau);
     __m128d all = _mm_cmpgt_pd(_mm_loadu_pd(y), t);
-    for (int k = 2; k < laneGroup; k += 2) all = _mm_and_pd(all, _mm_cmpgt_pd(_mm_loadu_pd(y + k), t));
+    for (int k = 2; k < kLaneGroup; k += 2) all = _mm_and_pd(all, _mm_cmpgt_pd(_mm_loadu_pd(y + k), t));
     return _mm_movemask_pd(all) == 3;
 }
 

@@ -12,13 +12,17 @@
 %   A radius of 0 or below, a NaN radius, a NaN or -Inf first element of Y,
 %   or an Inf element anywhere gives all zeros; a NaN or -Inf element after
 %   the first is passed over as if absent, and gives 0.
-%   X must be assigned: a call that requests no output, or more than one, is
-%   refused.
+%   X must be assigned (or used in an expression): a call that asks for no
+%   output, as TARVEX(Y, A) alone, or for more than one, as
+%   [P, Q] = TARVEX(Y, A), is refused.
 %
 %   X is the same to the bit on every platform, but SUM(X) is A only up to
 %   rounding, which grows with the number of elements and is largest for
 %   data sorted in ascending order: for Y = log(1:1e7) and A = 1, SUM(X) - 1
-%   is about -2.1e-5. The README states the bound.
+%   is about -2.1e-5. For N finite elements of largest magnitude M and a
+%   radius with MAX(Y) - A < MAX(Y), with U = 2^-53,
+%   |SUM(X) - A| <= E + 1.01 (N + 1) U (A + E), where
+%   E = 4N (3U (2M + A) + N (2U (M + A) + 2^-1075)): about 8 N^2 U (M + A).
 %
 %   Errors
 %     "This function takes 2 inputs"
@@ -63,6 +67,7 @@
 %!error <^tarvex: This function takes 2 inputs$> x = tarvex ([1 2 3])
 %!error <^tarvex: This function takes 2 inputs$> x = tarvex ([1 2 3], 1, 2)
 %!error <^tarvex: This function gives 1 output$> tarvex ([1 2 3], 1)
+%!error <^tarvex: This function gives 1 output$> [p, q] = tarvex ([1 2 3], 1)
 %!error <^tarvex: Complex values not supported$> x = tarvex ([1i 2], 1)
 %!error <^tarvex: The template type does not match the matrix typed$> x = tarvex (single ([1 2]), 1)
 %!error <^tarvex: The template type does not match the matrix typed$> x = tarvex (int32 ([1 2]), 1)

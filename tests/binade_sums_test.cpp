@@ -3,6 +3,8 @@
 // increments that are ties, tiny, huge or not numbers.
 #include "binade_sums.h"
 
+#include "fit_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "reference_cores.h"
 #include "support.h"
 
 namespace {
@@ -22,16 +25,17 @@ using Random = std::mt19937_64;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Compares with the row-by-row sums; NaN totals only as NaN (the fit sums
-// them again). The rows are added as they stand, and again as if all held
-// the first row's value, read from no slot.
+// Compares with the row-by-row sums of the straightforward form; NaN totals
+// only as NaN (the fit sums them again). The rows are added as they stand,
+// and again as if all held the first row's value, read from no slot.
 void expectSameAsEachRow(const RunTotals& start, const std::vector<double>& v, const std::vector<double>& w) {
     const int32_t last = static_cast<int32_t>(v.size()) - 1;
     const std::vector<double> equal(v.size(), v[0]);
-    RunTotals plain = start, blocks = start, plainEqual = start, blocksEqual = start;
-    addEachRow(plain, v.data(), w.data(), 0, last);
+    const reference::Totals plain = reference::addRows({start.weight, start.weighted}, v.data(), w.data(), 0, last);
+    const reference::Totals plainEqual =
+        reference::addRows({start.weight, start.weighted}, equal.data(), w.data(), 0, last);
+    RunTotals blocks = start, blocksEqual = start;
     addRowsInBinades(blocks, v.data(), w.data(), 0, last);
-    addEachRow(plainEqual, equal.data(), w.data(), 0, last);
     addEqualRowsInBinades(blocksEqual, v[0], w.data(), 0, last);
     for (const auto& [expected, actual] : {std::pair{plain.weight, blocks.weight}, {plain.weighted, blocks.weighted},
                                            {plainEqual.weight, blocksEqual.weight},
@@ -52,28 +56,23 @@ std::vector<double> generate(int32_t m, const std::function<double(int32_t)>& va
     return column;
 }
 
-// The builds that carry the sums in binades: GNU compilers for x86-64, but
-// not for Windows (see binade_sums.cpp).
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
-constexpr bool kBinadesBuilt = true;
-#else
-constexpr bool kBinadesBuilt = false;
-#endif
-
 // Whether the tests run the sums in binades: where the processor reports
 // AVX2 they must be able to (a failure, not a skip), and where it does not
 // they must not run (they would die of an illegal instruction).
 bool binadesForced() {
-    const bool mustRun = kBinadesBuilt && processorReportsAvx2();
-    EXPECT_EQ(binadeSumsRun(), mustRun) << "the dispatch of the sums in binades disagrees with the processor";
-    if (!binadeSumsRun()) std::printf("The sums in binades do not run here.\n");
-    return binadeSumsRun() && mustRun;
+    const bool mustRun = kBinadeSumsBuilt && processorReportsAvx2();
+    const bool runs = runsHere({DensePassPath::twoLanes, RevisitSums::chosen, LastRunSums::inBinades});
+    EXPECT_EQ(runs, mustRun) << "the dispatch of the sums in binades disagrees with the processor";
+    if (!runs) std::printf("The sums in binades do not run here.\n");
+    return runs && mustRun;
 }
 
 TEST(BinadeSums, MatchTheRowByRowSums) {
     if (!binadesForced()) return;
     Random random(31);
     const double big = std::ldexp(1.0, 53);
+    // The ulps of the binades just below and just above 2^11.
+    const double ulp42 = std::ldexp(1.0, -42), ulp41 = std::ldexp(1.0, -41);
     const struct {
         const char* name;
         RunTotals start;
@@ -103,14 +102,27 @@ TEST(BinadeSums, MatchTheRowByRowSums) {
          [&](int32_t) { return uniform(random, -1, 1) * 1e300; }, [&](int32_t) { return uniform(random, 0, 1) * 1e7; }},
         {"increments far below half an ulp", {1e20, 1e25},
          [&](int32_t) { return uniform(random, 0, 1); }, [&](int32_t) { return uniform(random, 0, 1e3); }},
+        // A block may take its rows in whole ulps only while every running
+        // total stays inside the binade: steps of 0.6 ulp each move it a
+        // whole ulp, steps of 1.6 ulps two.
+        {"150 ulps below 2^11, steps of 0.6 ulp", {1000.5, 2048 - 150 * ulp42},
+         [&](int32_t) { return 0.6 * ulp42; }, [](int32_t) { return 1.0; }},
+        {"356 ulps above 2^11, steps of -1.6 ulps", {1000.5, 2048 + 356 * ulp41},
+         [&](int32_t) { return -1.6 * ulp41; }, [](int32_t) { return 1.0; }},
     };
     for (const auto& c : cases) {
         for (int32_t m : {1, 63, 64, 65, 200, 5000}) {
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(m) + " rows");
-            expectSameAsEachRow(c.start, generate(m, c.value), generate(m, c.weight));
+            const std::vector<double> v = generate(m, c.value);
+            const std::vector<double> w = generate(m, c.weight);
+            expectSameAsEachRow(c.start, v, w);
         }
     }
 }
+
+// Totals far enough inside their binades for blocks of rows with weights
+// and values of about 1 to be taken in whole ulps.
+const RunTotals kTotalsInBlocks{1e6 + 0.5, 2e6 + 0.25};
 
 // A NaN or an infinity in any row of a few blocks, in the values or the weights.
 TEST(BinadeSums, NumbersThatAreNotFiniteInEveryRow) {
@@ -124,9 +136,27 @@ TEST(BinadeSums, NumbersThatAreNotFiniteInEveryRow) {
                 std::vector<double> v = generate(m, [&](int32_t) { return uniform(random, 1, 2); });
                 std::vector<double> w = generate(m, [&](int32_t) { return uniform(random, 0, 1); });
                 (inWeights ? w : v)[row] = special;
-                expectSameAsEachRow({100.5, 150.25}, v, w);
+                expectSameAsEachRow(kTotalsInBlocks, v, w);
                 if (HasFailure()) return;
             }
+        }
+    }
+}
+
+// A zero weight times an infinite value inside a block: the row's product
+// is NaN, so the totals must come out NaN, as row by row, not a number.
+TEST(BinadeSums, ZeroWeightTimesInfinityMakesTheTotalsNaN) {
+    if (!binadesForced()) return;
+    Random random(33);
+    const int32_t m = 200;
+    for (double infinity : {kInf, -kInf}) {
+        for (int32_t row : {0, 1, 63, 64, 100, 199}) {
+            SCOPED_TRACE(std::to_string(infinity) + " times a zero weight in row " + std::to_string(row));
+            std::vector<double> v = generate(m, [&](int32_t) { return uniform(random, 1, 2); });
+            std::vector<double> w = generate(m, [&](int32_t) { return uniform(random, 0.5, 1); });
+            v[row] = infinity;
+            w[row] = 0.0;
+            expectSameAsEachRow(kTotalsInBlocks, v, w);
         }
     }
 }

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "cpu_features.h"
+#include "fit_paths.h"
 #include "reference_cores.h"
 #include "support.h"
 
@@ -27,9 +27,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 using Random = std::mt19937_64;
 
 double normal(Random& random) { return std::normal_distribution<double>(0, 1)(random); }
-int32_t below(Random& random, int32_t count) {
-    return std::uniform_int_distribution<int32_t>(0, count - 1)(random);
-}
+int32_t below(Random& random, int32_t count) { return std::uniform_int_distribution<int32_t>(0, count - 1)(random); }
 
 struct Path {
     DensePassPath path;
@@ -38,25 +36,24 @@ struct Path {
 
 const Path kPaths[] = {{DensePassPath::twoLanes, "two lanes"}, {DensePassPath::fourLanes, "four lanes"}};
 
-// The builds that carry the four-lane pass: GNU compilers for x86, but not
-// for Windows (see dense_pass.cpp).
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
-constexpr bool kFourLanesBuilt = true;
-#else
-constexpr bool kFourLanesBuilt = false;
-#endif
-
-// Whether `path` must run here, by the processor's own report.
+// Whether `path` must run here, by the build and the processor's own report.
 bool pathMustRun(DensePassPath path) {
-    if (!densePassAvailable()) return false;
+    if (!kDensePassBuilt) return false;
     return path != DensePassPath::fourLanes || (kFourLanesBuilt && processorReportsAvx2());
 }
 
 // Whether a test forces `path`: where the processor offers a path, its
 // dispatch must let the test force it (a failure, not a skip), and where it
-// does not, the path must not run (it would die of an illegal instruction).
+// does not, the pass must be refused (it would die of an illegal
+// instruction).
 bool forced(const Path& path) {
-    const bool runs = densePassRuns(path.path), mustRun = pathMustRun(path.path);
+    const bool runs = kDensePassBuilt && runsHere({path.path, RevisitSums::chosen, LastRunSums::rowByRow});
+    const bool mustRun = pathMustRun(path.path);
+    if (!runs) {
+        std::vector<double> y = {3, 1}, w = {1, 1};
+        EXPECT_EQ(replaceRunsDensely(y.data(), w.data(), 2, path.path), -1) << path.name << " not refused";
+        EXPECT_EQ(y, (std::vector<double>{3, 1}));
+    }
     EXPECT_EQ(runs, mustRun) << "the dispatch says the dense pass with " << path.name
                              << (runs ? " runs" : " does not run") << " on this processor";
     return runs && mustRun;
@@ -66,7 +63,7 @@ bool forced(const Path& path) {
 // natively on a processor with AVX2 both say yes, under an emulated one
 // without it (the baseline-processor leg) both say no.
 TEST(DensePass, DispatchAsksTheProcessorForAvx2) {
-    EXPECT_EQ(processorHasAvx2(), processorReportsAvx2());
+    EXPECT_EQ(thisProcessor().avx2, processorReportsAvx2());
     for (const Path& path : kPaths) forced(path);
     std::printf("The processor %s AVX2.\n", processorReportsAvx2() ? "has" : "lacks");
 }
@@ -169,8 +166,9 @@ TEST(DensePass, EveryPathMatchesThePlainPassesAcrossLaneAndBlockEdges) {
                         SCOPED_TRACE(std::string(path.name) + ", " + std::to_string(passes) + " passes a sweep, " +
                                      std::to_string(rowsPerLane) + " rows a lane, m = " + std::to_string(m) + ", " +
                                      values.name + " with " + weights.name + " weights");
-                        expectSameAsPlain(make(random, values.value, m), make(random, weights.value, m),
-                                          path.path, rowsPerLane, passes);
+                        const std::vector<double> y = make(random, values.value, m);
+                        const std::vector<double> w = make(random, weights.value, m);
+                        expectSameAsPlain(y, w, path.path, rowsPerLane, passes);
                         if (HasFailure()) return;
                     }
                 }
@@ -206,8 +204,9 @@ TEST(DensePass, SpecialValuesInEveryRowAndLongColumns) {
         for (int32_t m : {5000, 40000}) {
             for (size_t v : {0, 1, 4, 5}) {
                 SCOPED_TRACE(std::string(path.name) + ", m = " + std::to_string(m) + ", " + kValues[v].name);
-                expectSameAsPlain(make(random, kValues[v].value, m), make(random, kWeights[v % 4].value, m),
-                                  path.path, 0, 1 + int(v % 2));
+                const std::vector<double> y = make(random, kValues[v].value, m);
+                const std::vector<double> w = make(random, kWeights[v % 4].value, m);
+                expectSameAsPlain(y, w, path.path, 0, 1 + int(v % 2));
                 if (HasFailure()) return;
             }
         }

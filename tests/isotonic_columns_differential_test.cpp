@@ -1,10 +1,13 @@
 // The fast isotonicColumns against the straightforward form, bit for bit,
-// on random and adversarial columns of every length from 0 up and a few
-// large ones, several columns to a matrix, each view with its own padded
-// column stride.
+// on every path set this processor runs: random and adversarial columns of
+// every length from 0 up and a few large ones, several columns to a matrix,
+// each view with its own padded column stride.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
@@ -13,8 +16,10 @@
 
 #include "buffer_view.h"
 #include "fit_column.h"
+#include "fit_paths.h"
 #include "isotonic_columns.h"
 #include "reference_cores.h"
+#include "replaced_runs.h"
 #include "support.h"
 
 namespace {
@@ -116,7 +121,10 @@ const std::vector<NamedFamily>& valueFamilies() {
          }},
         {"trend over huge and tiny scales",
          [](Random& r, int32_t m) {
-             return generate(m, [&](int32_t i) { return std::ldexp(double(i) / m + normal(r), below(r, 3) * 300 - 300); });
+             return generate(m, [&](int32_t i) {
+                 const double level = double(i) / m + normal(r);
+                 return std::ldexp(level, below(r, 3) * 300 - 300);
+             });
          }},
         // +1 and -1 cancel exactly, so means of +0 (and of -0, with negative
         // weights) meet the zeros of either sign at the ends of runs.
@@ -134,7 +142,10 @@ const std::vector<NamedFamily>& valueFamilies() {
                  switch (below(r, 4)) {
                      case 0: return sign * (kMinNormal + (below(r, 9) - 4) * kDenormMin);
                      case 1: return sign * (2 * kMinNormal + (below(r, 9) - 4) * kDenormMin);
-                     case 2: return sign * std::ldexp(1.0 + below(r, 8), -1030 - below(r, 8));
+                     case 2: {
+                         const double significand = 1.0 + below(r, 8);
+                         return sign * std::ldexp(significand, -1030 - below(r, 8));
+                     }
                      default: return sign * below(r, 64) * kDenormMin;
                  }
              });
@@ -182,23 +193,76 @@ struct Matrix {
     int64_t yStride = 0, wStride = 0, xStride = 0;
 };
 
-// Fits the matrix with both forms, each into an x buffer whose padding
-// holds a marker, and compares the whole buffers bit for bit.
+// A path set of the fit, named.
+struct NamedPaths {
+    std::string name;
+    FitPaths paths;
+};
+
+// Whether the suite takes only the path set the fit chooses:
+// TEST_PATH_SETS=fastest, which only the run under valgrind sets (there all
+// of them would not end in time; the sanitizer builds run every one).
+bool fastestPathSetOnly() {
+    const char* setting = std::getenv("TEST_PATH_SETS");
+    return setting && std::string(setting) == "fastest";
+}
+
+// The path sets every test of the suite runs with: each one this processor
+// runs (dense passes in two lanes or four, long last runs of revisit passes
+// in binades or row by row), the fastest first.
+const std::vector<NamedPaths>& supportedPathSets() {
+    static const std::vector<NamedPaths> sets = [] {
+        std::vector<NamedPaths> supported;
+        if (fastestPathSetOnly()) {
+            supported.push_back({"the fastest", detectedPaths()});
+            return supported;
+        }
+        for (DensePassPath lanes : {DensePassPath::fourLanes, DensePassPath::twoLanes}) {
+            for (LastRunSums lastRuns : {LastRunSums::chosen, LastRunSums::rowByRow}) {
+                const FitPaths paths{lanes, RevisitSums::chosen, lastRuns};
+                if (!runsHere(paths)) continue;
+                supported.push_back({std::string(lanes == DensePassPath::fourLanes ? "four" : "two") +
+                                         " lanes, last runs " +
+                                         (lastRuns == LastRunSums::chosen ? "in binades where long" : "row by row"),
+                                     paths});
+            }
+        }
+        return supported;
+    }();
+    return sets;
+}
+
+// The processor's own report decides which path sets must run: all four
+// with AVX2 in a build that carries both vector paths, else two lanes row by
+// row alone.
+TEST(IsotonicColumnsDifferential, EveryPathSetThisProcessorOffersIsRun) {
+    const bool avx2 = processorReportsAvx2();
+    const size_t expected = 1 + (kFourLanesBuilt && avx2 ? 1 : 0) + (kBinadeSumsBuilt && avx2 ? 1 : 0) +
+                            (kFourLanesBuilt && kBinadeSumsBuilt && avx2 ? 1 : 0);
+    EXPECT_EQ(supportedPathSets().size(), fastestPathSetOnly() ? 1 : expected);
+    for (const NamedPaths& set : supportedPathSets()) std::printf("Path set run: %s.\n", set.name.c_str());
+}
+
+// Fits the matrix with the straightforward form and with the fast one on
+// every path set, each into an x buffer whose padding holds a marker, and
+// compares the whole buffers bit for bit.
 void expectSameFit(Matrix& matrix) {
     const int64_t size = matrix.xStride * std::max(matrix.columns, 1) + 3;
-    std::vector<double> fast(size, -12345.0), plain(size, -12345.0);
-    MatrixView<double> fastView = bufferView(fast.data(), matrix.rows, matrix.columns, matrix.xStride);
-    MatrixView<double> plainView = bufferView(plain.data(), matrix.rows, matrix.columns, matrix.xStride);
     const MatrixView<double> y = bufferView(matrix.y.data(), matrix.rows, matrix.columns, matrix.yStride);
     const MatrixView<double> w = bufferView(matrix.w.data(), matrix.rows, matrix.columns, matrix.wStride);
-    isotonicColumns(fastView, y, w);
+    std::vector<double> plain(size, -12345.0);
+    MatrixView<double> plainView = bufferView(plain.data(), matrix.rows, matrix.columns, matrix.xStride);
     reference::isotonicColumns(plainView, y, w);
-    for (int64_t k = 0; k < size; ++k) {
-        if (bitsOf(fast[k]) != bitsOf(plain[k])) {
-            ADD_FAILURE() << "element " << k << " (row " << k % matrix.xStride << " of column "
-                          << k / matrix.xStride << "): got " << fast[k] << ", the plain form gives "
-                          << plain[k];
-            return;
+    for (const NamedPaths& set : supportedPathSets()) {
+        std::vector<double> fast(size, -12345.0);
+        MatrixView<double> fastView = bufferView(fast.data(), matrix.rows, matrix.columns, matrix.xStride);
+        ASSERT_TRUE(isotonicColumns(fastView, y, w, set.paths)) << set.name << ": refused";
+        for (int64_t k = 0; k < size; ++k) {
+            if (bitsOf(fast[k]) != bitsOf(plain[k])) {
+                ADD_FAILURE() << set.name << ": element " << k << " (row " << k % matrix.xStride << " of column "
+                              << k / matrix.xStride << "): got " << fast[k] << ", the plain form gives " << plain[k];
+                return;
+            }
         }
     }
 }
@@ -231,10 +295,13 @@ void expectSameFitOfEveryFamily(Random& random, int32_t m) {
             SCOPED_TRACE(std::string(values[a].name) + " with " + weights[b].name + " weights, m = " +
                          std::to_string(m));
             const size_t before = (a + 1) % values.size(), after = (a + 5) % values.size();
-            Matrix matrix = makeMatrix(
-                random, m,
-                {values[before].make(random, m), values[a].make(random, m), values[after].make(random, m)},
-                {weights[b].make(random, m), weights[b].make(random, m), weights[(b + 3) % weights.size()].make(random, m)});
+            // (The columns are drawn one statement after another: the order in
+            // which a compiler evaluates arguments must not change them.)
+            const std::vector<std::vector<double>> columns = {
+                values[before].make(random, m), values[a].make(random, m), values[after].make(random, m)};
+            const std::vector<std::vector<double>> columnWeights = {
+                weights[b].make(random, m), weights[b].make(random, m), weights[(b + 3) % weights.size()].make(random, m)};
+            Matrix matrix = makeMatrix(random, m, columns, columnWeights);
             expectSameFit(matrix);
             if (testing::Test::HasFailure()) return;
         }
@@ -262,8 +329,9 @@ TEST(IsotonicColumnsDifferential, EveryLengthUpToThousands) {
         const NamedFamily& value = values[family];
         const NamedFamily& weight = weights[(m / values.size()) % weights.size()];
         SCOPED_TRACE(std::string(value.name) + " with " + weight.name + " weights, m = " + std::to_string(m));
-        Matrix matrix = makeMatrix(random, m, {value.make(random, m), value.make(random, m)},
-                                   {weight.make(random, m), weight.make(random, m)});
+        const std::vector<std::vector<double>> columns = {value.make(random, m), value.make(random, m)};
+        const std::vector<std::vector<double>> columnWeights = {weight.make(random, m), weight.make(random, m)};
+        Matrix matrix = makeMatrix(random, m, columns, columnWeights);
         expectSameFit(matrix);
         if (HasFailure()) return;
     }
@@ -299,8 +367,9 @@ TEST(IsotonicColumnsDifferential, LargeColumns) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(values[c.value].name) + " with " + weights[c.weight].name +
                      " weights, m = " + std::to_string(c.m));
-        Matrix matrix = makeMatrix(random, c.m, {values[c.value].make(random, c.m)},
-                                   {weights[c.weight].make(random, c.m)});
+        const std::vector<double> column = values[c.value].make(random, c.m);
+        const std::vector<double> columnWeights = weights[c.weight].make(random, c.m);
+        Matrix matrix = makeMatrix(random, c.m, {column}, {columnWeights});
         expectSameFit(matrix);
     }
 }
@@ -363,8 +432,9 @@ TEST(IsotonicColumnsDifferential, NaNAndInfinitiesInEveryPosition) {
 }
 
 // A column that rises everywhere but at `before` + `after` dips, `spacing`
-// rows apart: each dip is a run that a pass replaces (3, 1: once; 3, 1,
-// 1.5: in two passes), at a level above every row before it. Between the
+// rows apart: each dip is a run that a pass replaces (3, 1: once; every
+// other dip, unless `twoRowDips`, 3, 1, 1.5: in two passes), at a level
+// above every row before it. Between the
 // dips before and those after, at the column's only crossing of zero, sits
 // `piece` with its own weights (unit weights elsewhere). Without dips
 // before, 300 rising rows come first, so the fit starts with a whole-column
@@ -375,9 +445,11 @@ struct DippedColumn {
 };
 
 DippedColumn dippedColumn(int32_t before, int32_t after, int32_t spacing, const std::vector<double>& piece,
-                          const std::vector<double>& pieceWeights, int32_t head = 300, int32_t tail = 0) {
+                          const std::vector<double>& pieceWeights, int32_t head = 300, int32_t tail = 0,
+                          bool twoRowDips = false) {
     DippedColumn column;
     auto addDip = [&](double level, bool twice) {
+        twice = twice && !twoRowDips;
         const std::vector<double> dip = twice ? std::vector<double>{3, 1, 1.5} : std::vector<double>{3, 1};
         for (double v : dip) column.y.push_back(level + v);
         for (int32_t k = static_cast<int32_t>(dip.size()); k < spacing; ++k)
@@ -401,23 +473,15 @@ void expectSameFitOfColumn(const DippedColumn& column) {
     expectSameFit(matrix);
 }
 
-// +0 and -0 at the ends of runs and inside them, where the fit's first pass
-// meets them and where a later one does, in each kind of pass: runs whose
-// ends are equal by value are left alone, whatever their signs.
-TEST(IsotonicColumnsDifferential, SignedZerosAtRunEndsInEveryKindOfPass) {
-    const struct {
-        const char* name;
-        std::vector<double> values, weights;
-    } pieces[] = {
-        {"+0, -0", {0.0, -0.0}, {1, 1}},
-        {"-0, +0", {-0.0, 0.0}, {1, 1}},
-        {"-0, +0, -0", {-0.0, 0.0, -0.0}, {1, 1, 1}},
-        {"a run pooled to +0, then -0", {1, -1, -0.0}, {1, 1, 1}},
-        {"-0, then a run pooled to +0", {-0.0, 1, -1}, {1, 1, 1}},
-        {"a run pooled to -0 (negative weights), then +0", {1, -1, 0.0}, {-1, -1, 1}},
-        {"-0 inside a run", {2, -0.0, -2, 0.5}, {1, 1, 1, 1}},
-        {"zeros of both signs inside a run", {0.0, -0.0, -0.0, 0.0, -1, 1}, {1, 1, 1, 1, 1, 1}},
-    };
+// A piece of a few rows, where it meets each kind of pass: the fit's
+// first pass and a later one, in a short column, in revisit passes, in
+// whole-column passes after the run list overflowed, and in dense passes.
+struct Piece {
+    const char* name;
+    std::vector<double> values, weights;
+};
+
+void expectSameFitOfPieceInEveryKindOfPass(const Piece& piece) {
     const struct {
         const char* name;
         int32_t before, after, spacing;
@@ -428,21 +492,58 @@ TEST(IsotonicColumnsDifferential, SignedZerosAtRunEndsInEveryKindOfPass) {
         {"dense passes", 64, 600, 8},
     };
     for (const auto& phase : phases) {
-        for (const auto& piece : pieces) {
-            SCOPED_TRACE(std::string(piece.name) + ", " + phase.name);
-            DippedColumn column = dippedColumn(phase.before, phase.after, phase.spacing, piece.values, piece.weights);
-            if (phase.spacing == 0) {
-                // Only the piece, between a row below it and one above.
-                column.y = {-5.0};
-                column.y.insert(column.y.end(), piece.values.begin(), piece.values.end());
-                column.y.push_back(5.0);
-                column.w = {1.0};
-                column.w.insert(column.w.end(), piece.weights.begin(), piece.weights.end());
-                column.w.push_back(1.0);
-            }
-            expectSameFitOfColumn(column);
+        SCOPED_TRACE(std::string(piece.name) + ", " + phase.name);
+        DippedColumn column = dippedColumn(phase.before, phase.after, phase.spacing, piece.values, piece.weights);
+        if (phase.spacing == 0) {
+            // Only the piece, between a row below it and one above.
+            column.y = {-5.0};
+            column.y.insert(column.y.end(), piece.values.begin(), piece.values.end());
+            column.y.push_back(5.0);
+            column.w = {1.0};
+            column.w.insert(column.w.end(), piece.weights.begin(), piece.weights.end());
+            column.w.push_back(1.0);
         }
+        expectSameFitOfColumn(column);
     }
+}
+
+// +0 and -0 at the ends of runs and inside them, where the fit's first pass
+// meets them and where a later one does, in each kind of pass: runs whose
+// ends are equal by value are left alone, whatever their signs.
+TEST(IsotonicColumnsDifferential, SignedZerosAtRunEndsInEveryKindOfPass) {
+    const Piece pieces[] = {
+        {"+0, -0", {0.0, -0.0}, {1, 1}},
+        {"-0, +0", {-0.0, 0.0}, {1, 1}},
+        {"-0, +0, -0", {-0.0, 0.0, -0.0}, {1, 1, 1}},
+        {"a run pooled to +0, then -0", {1, -1, -0.0}, {1, 1, 1}},
+        {"-0, then a run pooled to +0", {-0.0, 1, -1}, {1, 1, 1}},
+        {"a run pooled to -0 (negative weights), then +0", {1, -1, 0.0}, {-1, -1, 1}},
+        {"-0 inside a run", {2, -0.0, -2, 0.5}, {1, 1, 1, 1}},
+        {"zeros of both signs inside a run", {0.0, -0.0, -0.0, 0.0, -1, 1}, {1, 1, 1, 1, 1, 1}},
+    };
+    for (const Piece& piece : pieces) expectSameFitOfPieceInEveryKindOfPass(piece);
+}
+
+// A signalling NaN (quiet bit clear) in a weight of a run that a pass
+// pools, in its first pass or its second: the run's mean is that NaN
+// quieted, as every operation gives it. As a value it ends every run and is
+// never pooled, so it stays in its row with its bits as they are.
+TEST(IsotonicColumnsDifferential, SignallingNaNsComeOutOfPooledRunsQuieted) {
+    uint64_t bits = 0x7ff0000000000001;
+    double signalling;
+    std::memcpy(&signalling, &bits, sizeof signalling);
+    const Piece pieces[] = {
+        {"in the first row's weight of a run pooled at once", {3, 1}, {signalling, 1}},
+        {"in the last row's weight of a run pooled at once", {3, 1}, {1, signalling}},
+        {"in the weight of a row that joins the run in the second pass", {3, 1, 1.5}, {1, 1, signalling}},
+        {"as a value between runs", {3, 1, signalling, 3, 1}, {1, 1, 1, 1, 1}},
+    };
+    for (const Piece& piece : pieces) expectSameFitOfPieceInEveryKindOfPass(piece);
+    // What the straightforward form gives, so that a change of it shows.
+    std::vector<double> y = {3, 1}, w = {1, signalling};
+    reference::fitColumn(y.data(), w.data(), 2);
+    std::memcpy(&bits, &y[0], sizeof bits);
+    EXPECT_EQ(bits, 0x7ff8000000000001u);
 }
 
 // A pass that replaces one run fewer than the run list holds, as many, one
@@ -455,7 +556,8 @@ TEST(IsotonicColumnsDifferential, SignedZerosAtRunEndsInEveryKindOfPass) {
 // long enough to revisit as many runs as that run's first row. The suite's
 // time limit names the test if the fit never ends.
 TEST(IsotonicColumnsDifferential, RunListBelowAtAndAboveItsCapacity) {
-    for (int32_t runs : {4095, 4096, 4097, 4098, 8192}) {
+    constexpr int32_t kCapacity = ReplacedRuns::kCapacity;
+    for (int32_t runs : {kCapacity - 1, kCapacity, kCapacity + 1, kCapacity + 2, 2 * kCapacity}) {
         for (int32_t head : {300, 316}) {
             SCOPED_TRACE(std::to_string(runs) + " runs replaced in the first pass, the last ending on row " +
                          std::to_string(head + 4 + (runs - 2) * 64));
@@ -483,8 +585,9 @@ TEST(IsotonicColumnsDifferential, NaNPayloadsOfWeightsReachTheMeanAsInThePlainFo
     }
 }
 
-// Columns whose later passes revisit replaced runs, fitted with each way of
-// summing a revisited run forced, against the straightforward fit.
+// Columns whose later passes revisit replaced runs, fitted on every path
+// set with each way of summing a revisited run forced, against the
+// straightforward fit.
 void expectSameColumnFit(const std::vector<double>& y, const std::vector<double>& w) {
     const int32_t m = static_cast<int32_t>(y.size());
     std::vector<double> plain = y;
@@ -495,14 +598,18 @@ void expectSameColumnFit(const std::vector<double>& y, const std::vector<double>
     } ways[] = {{RevisitSums::chosen, "as chosen"},
                 {RevisitSums::byStretches, "by stretches"},
                 {RevisitSums::byRows, "by rows"}};
-    for (const auto& way : ways) {
-        std::vector<double> fast = y;
-        fitColumn(fast.data(), w.data(), m, way.sums);
-        for (int32_t i = 0; i < m; ++i) {
-            if (bitsOf(fast[i]) != bitsOf(plain[i])) {
-                ADD_FAILURE() << "summed " << way.name << ": row " << i << " is " << fast[i]
-                              << ", the plain form gives " << plain[i];
-                return;
+    for (const NamedPaths& set : supportedPathSets()) {
+        for (const auto& way : ways) {
+            FitPaths paths = set.paths;
+            paths.revisitSums = way.sums;
+            std::vector<double> fast = y;
+            ASSERT_TRUE(fitColumn(fast.data(), w.data(), m, paths)) << set.name << ": refused";
+            for (int32_t i = 0; i < m; ++i) {
+                if (bitsOf(fast[i]) != bitsOf(plain[i])) {
+                    ADD_FAILURE() << set.name << ", summed " << way.name << ": row " << i << " is " << fast[i]
+                                  << ", the plain form gives " << plain[i];
+                    return;
+                }
             }
         }
     }
@@ -572,7 +679,7 @@ TEST(IsotonicColumnsDifferential, SpecialValuesInEveryPositionOfRevisitedColumns
 // last row dips, so that each pass replaces one run in every unit still
 // pooling, and deeper dips pool for more passes.
 TEST(IsotonicColumnsDifferential, ReplacedRunsAroundTheListCapacity) {
-    constexpr int32_t kUnit = 80, kListCapacity = 4096;
+    constexpr int32_t kUnit = 80, kListCapacity = ReplacedRuns::kCapacity;
     for (int32_t units : {kListCapacity - 1, kListCapacity, kListCapacity + 1}) {
         SCOPED_TRACE(std::to_string(units) + " units");
         std::vector<double> y, w;
@@ -585,6 +692,51 @@ TEST(IsotonicColumnsDifferential, ReplacedRunsAroundTheListCapacity) {
         }
         expectSameColumnFit(y, w);
     }
+}
+
+// A long run of a revisit pass summed in binades, its weighted total a
+// few hundred ulps from a power of two: rising rows, then two rows that the
+// first pass pools, then 3,000 rows of one small value that the second pass
+// pools with them. Each of those rows adds 0.6 ulp of the total (a whole
+// ulp, rounded) towards 2^19 from below, or -1.6 ulps (two) towards it
+// from above; once the total has passed 2^19 its ulp is another and so is
+// every later step. A block of rows is summed in whole ulps only while all
+// its running totals stay inside the binade, which takes every step's
+// reach into account.
+TEST(IsotonicColumnsDifferential, RevisitedRunsWhoseTotalsPassAPowerOfTwo) {
+    const double ulp41 = std::ldexp(1.0, -41);
+    const struct {
+        const char* name;
+        double first;  // the first row of the pair: with -1000, 2^11 and a few hundred ulps of 2^-41 off
+        double tail;   // the value of the 3,000 rows
+    } cases[] = {
+        {"150 ulps below", 3048 - 75 * ulp41, 0.6 * std::ldexp(1.0, -34)},
+        {"356 ulps above", 3048 + 356 * ulp41, -1.6 * std::ldexp(1.0, -33)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DippedColumn column;
+        for (int32_t i = 0; i < 300; ++i) column.y.push_back(-1000.0 + i);
+        column.y.push_back(c.first);
+        column.y.push_back(-1000.0);
+        column.y.insert(column.y.end(), 3000, c.tail);
+        // The pair's weights make its weight total 512: unit weights are then
+        // small enough in its ulps for the blocks to take them.
+        column.w.assign(column.y.size(), 1.0);
+        column.w[300] = column.w[301] = 256.0;
+        expectSameFitOfColumn(column);
+        expectSameColumnFit(column.y, column.w);
+    }
+}
+
+// A column that the dense passes take whole (two-row dips every 8 rows)
+// but for one piece that pools in three passes: after the first sweep's
+// two passes, the second of which replaced the piece's run alone, a pass
+// must still be made.
+TEST(IsotonicColumnsDifferential, DenseColumnWithOnePieceOfThreePasses) {
+    const DippedColumn column =
+        dippedColumn(1000, 1000, 8, {5, 3, 4, 1.5, 3, 10}, {1, 1, 1, 1, 1, 1}, 300, 0, true);
+    expectSameFitOfColumn(column);
 }
 
 }  // namespace

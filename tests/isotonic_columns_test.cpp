@@ -6,6 +6,12 @@
 #include <limits>
 #include <vector>
 
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
+#include "buffer_view.h"
+#include "reference_cores.h"
 #include "support.h"
 
 namespace {
@@ -99,5 +105,58 @@ TEST(IsotonicColumns, NaNsHaveTheSameBitsOnEveryProcessor) {
         }
     }
 }
+
+#if defined(__linux__)
+// The fit's peak stack: the dense passes' blocks (about 100 KB with four
+// lanes) and the run list of the later passes (about 100 KB) are in frames
+// of their own, never on the stack at once. A fit on a thread with 160 KB of
+// stack takes each (a column of dense passes, then one revisited, its long
+// last run summed in binades); both at once would not fit. Sanitizers'
+// frames are larger: there the stack is 1 MB.
+TEST(IsotonicColumns, AFitRunsOnAThreadWithA160KBStack) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr size_t kStack = size_t{1} << 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    constexpr size_t kStack = size_t{1} << 20;
+#else
+    constexpr size_t kStack = 160 * 1024;
+#endif
+#else
+    constexpr size_t kStack = 160 * 1024;
+#endif
+    struct Fit {
+        std::vector<double> y, w, x, plain;
+    } fit;
+    const int32_t m = 40000;
+    double level = 0;
+    for (int32_t i = 0; i < m; ++i) {
+        // Trend plus alternating noise (dense passes), then a random-walk
+        // like tail of long runs (revisits).
+        level += i < m / 2 ? 0.001 : (i % 3000 < 2000 ? -0.25 : 0.5);
+        fit.y.push_back(level + (i < m / 2 ? (i % 2 ? 1.0 : -1.0) : 0.0));
+        fit.w.push_back(1.0 + 0.25 * (i % 4));
+    }
+    fit.x.assign(m, 0.0);
+    fit.plain.assign(m, 0.0);
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, kStack), 0);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        Fit& f = *static_cast<Fit*>(argument);
+        const int32_t rows = static_cast<int32_t>(f.y.size());
+        MatrixView<double> x = bufferView(f.x.data(), rows, 1, rows);
+        isotonicColumns(x, bufferView(f.y.data(), rows, 1, rows), bufferView(f.w.data(), rows, 1, rows));
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &fit), 0);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+    pthread_attr_destroy(&attributes);
+    MatrixView<double> plain = bufferView(fit.plain.data(), m, 1, m);
+    reference::isotonicColumns(plain, bufferView(fit.y.data(), m, 1, m), bufferView(fit.w.data(), m, 1, m));
+    EXPECT_EQ(bitsOf(fit.x), bitsOf(fit.plain));
+}
+#endif
 
 }  // namespace

@@ -204,7 +204,7 @@ TEST(ProjectionLanes, GroupTestsAreTheSameInBothSets) {
     Random random(14);
     for (double tau : {nan, -inf, inf, 0.0, -0.0, 1.0, 1.5, denormMin}) {
         for (int trial = 0; trial < 300; ++trial) {
-            const std::vector<double> y = mixedValues(laneGroup, random);
+            const std::vector<double> y = mixedValues(kLaneGroup, random);
             SCOPED_TRACE("tau=" + std::to_string(tau) + " trial " + std::to_string(trial));
             EXPECT_EQ(sse2_lanes::anyGreater(y.data(), tau), portable_lanes::anyGreater(y.data(), tau));
             EXPECT_EQ(sse2_lanes::allGreater(y.data(), tau), portable_lanes::allGreater(y.data(), tau));
@@ -216,18 +216,18 @@ TEST(ProjectionLanes, GroupTestsAreTheSameInBothSets) {
 // beside it; with everything above tau, one NaN or one element at tau
 // anywhere makes the group not all greater.
 TEST(ProjectionLanes, GroupTestsSeeEveryPosition) {
-    for (int above = 0; above < laneGroup; ++above) {
-        for (int other = 0; other < laneGroup; ++other) {
+    for (int above = 0; above < kLaneGroup; ++above) {
+        for (int other = 0; other < kLaneGroup; ++other) {
             SCOPED_TRACE("above tau at " + std::to_string(above) + ", other at " +
                          std::to_string(other));
-            std::vector<double> y(laneGroup, -1.0);
+            std::vector<double> y(kLaneGroup, -1.0);
             y[other] = nan;
             y[above] = 2.0;
             EXPECT_EQ(sse2_lanes::anyGreater(y.data(), 1.0), true);
             y[above] = 1.0;
             EXPECT_EQ(sse2_lanes::anyGreater(y.data(), 1.0), false);
 
-            std::vector<double> high(laneGroup, 3.0);
+            std::vector<double> high(kLaneGroup, 3.0);
             EXPECT_EQ(sse2_lanes::allGreater(high.data(), 1.0), true);
             high[other] = other == above ? 1.0 : nan;
             EXPECT_EQ(sse2_lanes::allGreater(high.data(), 1.0), false);

@@ -153,9 +153,9 @@ TEST(Projection, RandomDataLandsOnTheSimplexAtTheSortedThreshold) {
     for (int trial = 0; trial < 300; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         const size_t n = 1 + random() % 200;
-        std::normal_distribution<double> value(
-            std::uniform_real_distribution<double>(-5, 5)(random),
-            std::uniform_real_distribution<double>(0.01, 10)(random));
+        const double mean = std::uniform_real_distribution<double>(-5, 5)(random);
+        const double spread = std::uniform_real_distribution<double>(0.01, 10)(random);
+        std::normal_distribution<double> value(mean, spread);
         std::vector<double> y(n);
         for (double& element : y) element = value(random);
         const double a = std::uniform_real_distribution<double>(0.001, 50)(random);

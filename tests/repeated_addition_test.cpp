@@ -40,17 +40,25 @@ constexpr double kMax = std::numeric_limits<double>::max();
 constexpr double kMinNormal = std::numeric_limits<double>::min();
 constexpr double kMinSubnormal = std::numeric_limits<double>::denorm_min();
 
-// A total of any kind: of any binade, on a grid, subnormal, huge or not finite.
+// A total of any kind: of any binade, on a grid, subnormal, huge or not
+// finite. (Each draw is a statement of its own, so that the totals do not
+// depend on the order in which a compiler evaluates operands.)
 double randomTotal(std::mt19937_64& random) {
     std::uniform_int_distribution<int> kind(0, 9);
     std::uniform_real_distribution<double> unit(-1, 1);
     std::uniform_int_distribution<int> exponent(-1074, 1023);
     switch (kind(random)) {
         case 0: return 0.0;
-        case 1: return std::ldexp(unit(random), exponent(random));
+        case 1: {
+            const double fraction = unit(random);
+            return std::ldexp(fraction, exponent(random));
+        }
         case 2: return std::ldexp(std::floor(unit(random) * 64), -3);  // multiples of 1/8
         case 3: return unit(random) * kMinNormal * 4;                   // subnormal and tiny
-        case 4: return std::copysign(kMax, unit(random)) * (1 - std::fabs(unit(random)) / 1e3);
+        case 4: {
+            const double sign = unit(random);
+            return std::copysign(kMax, sign) * (1 - std::fabs(unit(random)) / 1e3);
+        }
         case 5: return std::floor(unit(random) * 1e6);                  // integers
         case 6: return unit(random) < 0 ? -kInf : kInf;
         case 7: return kNaN;
@@ -69,7 +77,10 @@ double randomIncrement(std::mt19937_64& random, double total) {
     std::frexp(scale, &binade);
     switch (kind(random)) {
         case 0:
-        case 1: return std::ldexp(scale * unit(random), -shift(random));
+        case 1: {
+            const double fraction = scale * unit(random);
+            return std::ldexp(fraction, -shift(random));
+        }
         case 2: {
             // (n + 1/2) ulps of the total's binade or of the one above or below.
             std::uniform_int_distribution<int> ulps(0, 6), near(-1, 1);
@@ -78,8 +89,14 @@ double randomIncrement(std::mt19937_64& random, double total) {
             return unit(random) < 0 ? -tie : tie;
         }
         case 3: return unit(random) * kMinSubnormal * 1000;
-        case 4: return std::ldexp(unit(random), shift(random) - 10);
-        case 5: return std::copysign(kMax, unit(random)) * std::fabs(unit(random)) / 4;
+        case 4: {
+            const double fraction = unit(random);
+            return std::ldexp(fraction, shift(random) - 10);
+        }
+        case 5: {
+            const double sign = unit(random);
+            return std::copysign(kMax, sign) * std::fabs(unit(random)) / 4;
+        }
         case 6: return std::floor(unit(random) * 8);  // small integers, zero of both signs
         default: return randomTotal(random);
     }

@@ -1,49 +1,18 @@
+// The row-by-row sums of a run and of its stretches of equal rows, against
+// the straightforward form, bit for bit; the NaN rule's plain totals.
 #include "run_totals.h"
-
-#include "binade_sums.h"
-#include "interleaved_sums.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "run_sums_support.h"
 #include "support.h"
 
 namespace {
-
-// The totals row by row from `totals`, as the plain form sums a run.
-RunTotals addInTurn(RunTotals totals, const std::vector<double>& v, const std::vector<double>& w,
-                    int32_t first, int32_t last) {
-    for (int32_t i = first; i <= last; ++i) {
-        totals.weight = totals.weight + w[i];
-        const double product = w[i] * v[i];
-        totals.weighted = totals.weighted + product;
-    }
-    return totals;
-}
-
-void expectSameTotals(const RunTotals& actual, const RunTotals& expected) {
-    EXPECT_EQ(bitsOf(actual.weight), bitsOf(expected.weight));
-    EXPECT_EQ(bitsOf(actual.weighted), bitsOf(expected.weighted));
-}
-
-// Stretches of one value each, of lengths on both sides of the lengths at
-// which the closed form takes over.
-std::vector<double> stretchesOf(std::mt19937_64& random, int32_t m, bool equalValues) {
-    const int32_t lengths[] = {1, 2, 15, 16, 17, 63, 64, 65, 300};
-    std::normal_distribution<double> value(0, 1);
-    std::vector<double> column;
-    while (static_cast<int32_t>(column.size()) < m) {
-        const int32_t length = lengths[random() % 9];
-        column.insert(column.end(), equalValues ? length : 1, value(random));
-    }
-    column.resize(m);
-    return column;
-}
 
 TEST(RunTotals, AddRowsMatchesTheRowByRowSums) {
     std::mt19937_64 random(21);
@@ -55,8 +24,8 @@ TEST(RunTotals, AddRowsMatchesTheRowByRowSums) {
         if (trial % 4 == 0) w.assign(m, 1.0);
         const int32_t first = static_cast<int32_t>(random() % 100);
         // Short runs too, summed in the header's own loop.
-        const int32_t last = trial % 3 == 0 ? first + static_cast<int32_t>(random() % 80)
-                                            : m - 1 - static_cast<int32_t>(random() % 100);
+        const int32_t last =
+            trial % 3 == 0 ? first + static_cast<int32_t>(random() % 80) : m - 1 - static_cast<int32_t>(random() % 100);
         const RunTotals start{static_cast<double>(trial), 0.1 * trial};
         RunTotals totals = start, either = start;
         addRows(totals, v.data(), w.data(), first, last);
@@ -115,91 +84,6 @@ TEST(RunTotals, NaNTotalsAreSummedAgainHoldingTheFirstNaN) {
     // Totals that are numbers are left as they are.
     const RunTotals numbers{4.0, 2.5};
     expectSameTotals(withPlainNaN(numbers, v.data(), w.data(), 0, 3), numbers);
-}
-
-// Runs summed several at a time, from fewer runs than lanes to many, of
-// lengths from two rows up, some adjacent, some apart, some long enough to
-// outlast the others many times over.
-TEST(RunTotals, InterleavedSumsMatchTheRowByRowSums) {
-    std::mt19937_64 random(23);
-    const int32_t m = 20000;
-    const std::vector<double> v = stretchesOf(random, m, false);
-    for (int trial = 0; trial < 30; ++trial) {
-        SCOPED_TRACE("trial " + std::to_string(trial));
-        std::vector<double> w = stretchesOf(random, m, true);
-        if (trial % 3 == 0) w.assign(m, 1.0);
-        std::vector<RunToSum> runs;
-        for (int32_t row = 0, count = trial; static_cast<int32_t>(runs.size()) < count;) {
-            const int32_t length = 2 + static_cast<int32_t>(random() % (random() % 8 == 0 ? 2000 : 40));
-            if (row + length > m) break;
-            runs.push_back({row, row + length - 1, 0.0, 0.0, false, 0, 0});
-            row += length + static_cast<int32_t>(random() % 3);
-        }
-        if (trial % 5 == 0 && !runs.empty()) w[runs.back().last] = -0.0;
-        for (LastRunSums lastRuns : {LastRunSums::rowByRow, LastRunSums::inBinades}) {
-            if (lastRuns == LastRunSums::inBinades && !binadeSumsRun()) continue;
-            SCOPED_TRACE(lastRuns == LastRunSums::inBinades ? "last runs in binades" : "last runs row by row");
-            std::vector<RunToSum> summed = runs;
-            sumRunsInterleaved(v.data(), w.data(), summed.data(), static_cast<int32_t>(summed.size()), lastRuns);
-            for (const RunToSum& run : summed) {
-                SCOPED_TRACE("rows " + std::to_string(run.first) + " to " + std::to_string(run.last));
-                expectSameTotals({run.weight, run.weighted}, addInTurn({}, v, w, run.first, run.last));
-                EXPECT_EQ(run.equalWeights, sameWeights(w.data(), run.first, run.last));
-            }
-        }
-    }
-}
-
-// Runs that hold listed runs, whose interiors hold NaNs: each listed run is
-// read from its first row alone, as if all its rows held that value. Listed
-// runs at a run's ends, side by side, of two rows, making up a whole run,
-// and runs long enough to be finished in binades.
-TEST(RunTotals, InterleavedSumsReadListedRunsFromTheirFirstRows) {
-    std::mt19937_64 random(29);
-    const int32_t m = 40000;
-    for (int trial = 0; trial < 24; ++trial) {
-        SCOPED_TRACE("trial " + std::to_string(trial));
-        std::vector<double> v = stretchesOf(random, m, false);
-        std::vector<double> w = stretchesOf(random, m, true);
-        if (trial % 3 == 0) w.assign(m, 1.0);
-        std::vector<double> stale = v;
-        std::vector<RunToSum> runs;
-        ReplacedRuns listed;
-        for (int32_t row = 0; static_cast<int32_t>(runs.size()) < trial;) {
-            const int32_t length = 2 + static_cast<int32_t>(random() % (random() % 6 == 0 ? 6000 : 60));
-            if (row + length > m) break;
-            RunToSum run{row, row + length - 1, 0.0, 0.0, false, listed.count(), listed.count()};
-            for (int32_t at = run.first; at < run.last;) {
-                // A listed run from `at`, or a stretch of rows left as they are.
-                const int32_t rows = 2 + static_cast<int32_t>(random() % (random() % 4 == 0 ? 3000 : 20));
-                const int32_t end = std::min(run.last, at + rows - 1);
-                if (random() % 3 != 0) {
-                    std::fill(v.begin() + at, v.begin() + end + 1, v[at]);
-                    std::fill(stale.begin() + at, stale.begin() + end + 1, std::nan(""));
-                    stale[at] = stale[end] = v[at];
-                    listed.add({at, end, 0.0, false, false});
-                    ++run.to;
-                }
-                at = end + 1 + static_cast<int32_t>(random() % 2);
-            }
-            runs.push_back(run);
-            row += length + static_cast<int32_t>(random() % 3);
-        }
-        ASSERT_FALSE(listed.overflowed());
-        for (LastRunSums lastRuns : {LastRunSums::detected, LastRunSums::rowByRow, LastRunSums::inBinades}) {
-            if (lastRuns == LastRunSums::inBinades && !binadeSumsRun()) continue;
-            SCOPED_TRACE("last runs " + std::to_string(static_cast<int>(lastRuns)));
-            std::vector<RunToSum> summed = runs;
-            sumRunsInterleaved(stale.data(), w.data(), summed.data(), static_cast<int32_t>(summed.size()), lastRuns,
-                               &listed);
-            for (const RunToSum& run : summed) {
-                SCOPED_TRACE("rows " + std::to_string(run.first) + " to " + std::to_string(run.last));
-                expectSameTotals({run.weight, run.weighted}, addInTurn({}, v, w, run.first, run.last));
-                EXPECT_EQ(run.equalWeights, sameWeights(w.data(), run.first, run.last));
-            }
-            if (HasFailure()) return;
-        }
-    }
 }
 
 }  // namespace

@@ -222,7 +222,11 @@ void adversarialFits() {
     // Pages, one row, empty.
     mollun("yPages", {2, 2, 2}, {3, 1, 2, 0, 9, -9, 8, -8}, {2, 2}, {1, 1, 1, 1});
     mollun("wPages", {2, 2}, {3, 1, 2, 0}, {2, 2, 2}, {1, 1, 1, 1, nan, nan, nan, nan});
-    mollun("fourDPages", {3, 2, 1, 2}, values(12, 0), {3, 2, 2}, weights(12, 0));
+    {
+        // Drawn in the order in which the data file was first written.
+        const std::vector<double> w = weights(12, 0);
+        mollun("fourDPages", {3, 2, 1, 2}, values(12, 0), {3, 2, 2}, w);
+    }
     mollun("oneRow", {1, 4}, {4, -1, nan, 2}, {1, 4}, {nan, 0, -1, inf});
     mollun("oneRowPages", {1, 3, 2}, {4, 2, 9, -1, -2, -3}, {1, 3}, {0, 0, 0});
     mollun("noRows", {0, 4}, {}, {0, 4}, {});
@@ -234,9 +238,15 @@ void randomCases() {
         const size_t n = 1 + below(trial < 12 ? 12 : 300);
         const Extents extents =
             below(2) ? Extents{1, static_cast<int>(n)} : Extents{static_cast<int>(n), 1};
-        tarvex("random" + std::to_string(trial), extents, values(n, trial % 4),
-               trial % 6 == 5 ? uniform(-2, 0)
-                              : std::ldexp(uniform(0.5, 1), static_cast<int>(below(20)) - 5));
+        // Drawn in the order in which the data file was first written.
+        double a;
+        if (trial % 6 == 5) {
+            a = uniform(-2, 0);
+        } else {
+            const int exponent = static_cast<int>(below(20)) - 5;
+            a = std::ldexp(uniform(0.5, 1), exponent);
+        }
+        tarvex("random" + std::to_string(trial), extents, values(n, trial % 4), a);
     }
     for (int trial = 0; trial < 24; ++trial) {
         const int rows = 2 + static_cast<int>(below(trial < 12 ? 6 : 80));

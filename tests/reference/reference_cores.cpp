@@ -107,10 +107,20 @@ void projectSimplex(const double* source, double* destination, uint32_t n, doubl
     }
 }
 
+Totals addRows(Totals totals, const double* v, const double* weight, int32_t first, int32_t last) {
+    for (int32_t i = first; i <= last; ++i) {
+        totals.weight = add(totals.weight, weight[i]);
+        const double product = multiply(weight[i], v[i]);
+        totals.weighted = add(totals.weighted, product);
+    }
+    return totals;
+}
+
 // Each pass cuts the column top-down into maximal non-increasing runs and
 // replaces every run of two rows or more whose ends differ by the weighted
-// mean of its current values, summed afresh row by row; passes repeat until
-// one replaces nothing. NaNs follow the rule of add, multiply and divide.
+// mean of its current values, summed afresh row by row from +0; passes
+// repeat until one replaces nothing. NaNs follow the rule of add, multiply
+// and divide.
 void fitColumn(double* v, const double* weight, int32_t m) {
     for (bool pooled = true; pooled;) {
         pooled = false;
@@ -118,14 +128,9 @@ void fitColumn(double* v, const double* weight, int32_t m) {
             int32_t e = s;
             while (e < m - 1 && v[e] >= v[e + 1]) ++e;
             if (e > s && v[s] != v[e]) {
-                double weightTotal = 0.0;
-                double weightedTotal = 0.0;
-                for (int32_t i = s; i <= e; ++i) {
-                    weightTotal = add(weightTotal, weight[i]);
-                    const double product = multiply(weight[i], v[i]);
-                    weightedTotal = add(weightedTotal, product);
-                }
-                std::fill(v + s, v + e + 1, divide(weightedTotal, weightTotal));
+                const Totals totals = addRows({}, v, weight, s, e);
+                const double mean = divide(totals.weighted, totals.weight);
+                for (int32_t i = s; i <= e; ++i) v[i] = mean;
                 pooled = true;
             }
             s = e + 1;
@@ -133,21 +138,27 @@ void fitColumn(double* v, const double* weight, int32_t m) {
     }
 }
 
-void isotonicColumns(MatrixView<double>& x, const MatrixView<double>& y,
-                     const MatrixView<double>& w) {
+void isotonicColumns(MatrixView<double>& x, const MatrixView<double>& y, const MatrixView<double>& w) {
     const int32_t m = x.dims[0];
     const int32_t n = x.dims[1];
+    // The element at indices (i, j, k, l) of a view.
+    auto at = [](const MatrixView<double>& view, int32_t i, int32_t j, int32_t k, int32_t l) -> double& {
+        return view.data[i + j * view.strides[0] + k * view.strides[1] + l * view.strides[2]];
+    };
     if (m <= 1) {
-        MatrixView<double> leading = y;
-        for (int k = 0; k < 4; ++k) leading.dims[k] = std::min(y.dims[k], x.dims[k]);
-        x.copyFrom(leading);
+        // Nothing to fit: each element in the extents of both is y's (none
+        // without rows, however many columns and pages there are).
+        const int32_t rows = std::min(m, y.dims[0]);
+        if (rows == 0) return;
+        for (int32_t l = 0; l < std::min(x.dims[3], y.dims[3]); ++l)
+            for (int32_t k = 0; k < std::min(x.dims[2], y.dims[2]); ++k)
+                for (int32_t j = 0; j < std::min(n, y.dims[1]); ++j)
+                    for (int32_t i = 0; i < rows; ++i) at(x, i, j, k, l) = at(y, i, j, k, l);
         return;
     }
     for (int32_t j = 0; j < n; ++j) {
-        double* column = x.data + j * x.strides[0];
-        const double* data = y.data + j * y.strides[0];
-        std::copy(data, data + m, column);
-        fitColumn(column, w.data + j * w.strides[0], m);
+        for (int32_t i = 0; i < m; ++i) at(x, i, j, 0, 0) = at(y, i, j, 0, 0);
+        fitColumn(&at(x, 0, j, 0, 0), &at(w, 0, j, 0, 0), m);
     }
 }
 

@@ -1,0 +1,209 @@
+// The revisit passes: each widens the runs the pass before it replaced and
+// sums them stretch by stretch or row by row; decides bits like every pass.
+#include "../common/exact_arithmetic.h"
+
+#include "revisit_pass.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "interleaved_sums.h"
+#include "run_totals.h"
+
+// The passes are those of the plain form, but a pass visits only what the
+// pass before it changed. A run of the next pass that holds no row the
+// last pass replaced lies inside one run of the last pass that was left
+// alone, so its values are all equal and it is left alone again: only the
+// runs that hold a replaced run can be replaced. Each of those is found by
+// widening a replaced run (whose rows are all equal, so it lies inside one
+// run) up and down while the values do not increase.
+
+namespace {
+
+// The first row of the run that continues up from row s, not above row top.
+int32_t runStart(const double* v, int32_t top, int32_t s) {
+    while (s > top && v[s - 1] >= v[s]) --s;
+    return s;
+}
+
+// Writes the value of each of runs[from] ... runs[to - 1] into its interior,
+// where it is not there yet.
+void fillInteriors(double* v, const ReplacedRuns& runs, int32_t from, int32_t to) {
+    for (int32_t k = from; k < to; ++k)
+        if (!runs[k].filled) std::fill(v + runs[k].first + 1, v + runs[k].last, v[runs[k].first]);
+}
+
+// The runs of one revisiting pass found and summed, waiting to be written:
+// runs that are summed row by row are summed together once enough of them
+// are waiting. Writing waits too, which changes nothing: a run reads and
+// writes only its own rows, and no later run of the pass looks above its
+// own first row.
+class PendingRuns {
+public:
+    static constexpr int32_t kCapacity = 64;
+
+    bool full() const { return count_ == kCapacity; }
+    // A run summed already, or (`run.summed` false) to be summed row by row.
+    void add(const RunToSum& run) {
+        runs_[count_++] = run;
+        toSum_ += run.summed ? 0 : 1;
+    }
+
+    // Sums the runs that wait to be summed row by row, then writes each
+    // run's mean in row order and lists the runs that keep one.
+    void finish(double* v, const double* w, ReplacedRuns& replaced, int32_t& kept, LastRunSums lastRuns) {
+        if (toSum_ > 0) sumRunsInterleaved(v, w, runs_, count_, lastRuns, &replaced);
+        for (int32_t r = 0; r < count_; ++r) {
+            const RunToSum& run = runs_[r];
+            RunTotals totals{run.weight, run.weighted};
+            if (std::isnan(totals.weight) || std::isnan(totals.weighted)) {
+                fillInteriors(v, replaced, run.from, run.to);
+                totals = plainTotalsHoldingNaN(v, w, run.first, run.last);
+            }
+            const double mean = runMean(totals);
+            if (mean == mean) {
+                v[run.first] = mean;
+                v[run.last] = mean;
+                // The list is rewritten in place while this pass reads it:
+                // the run goes to index `kept`, which is at most the index
+                // of the first listed run it holds (run.from), read already.
+                replaced.set(kept++, {run.first, run.last, totals.weight, run.equalWeights, false});
+            } else {
+                std::fill(v + run.first, v + run.last + 1, mean);
+            }
+        }
+        count_ = 0;
+        toSum_ = 0;
+    }
+
+private:
+    RunToSum runs_[kCapacity];  // in row order
+    int32_t count_ = 0;
+    int32_t toSum_ = 0;  // how many of them are to be summed row by row
+};
+
+// Whether every weight of the column has the same bits (unit weights), so
+// that no stretch needs its weights compared. The column is swept once the
+// stretches whose weights were compared add up to its length: a column of
+// few passes never pays for the sweep, one of many pays for it once.
+class ColumnWeights {
+public:
+    ColumnWeights(const double* w, int32_t m) : w_(w), m_(m) {}
+    bool allEqual() const { return allEqual_; }
+    void compared(int32_t rows) {
+        if (swept_) return;
+        compared_ += rows;
+        if (compared_ < m_) return;
+        swept_ = true;
+        allEqual_ = sameWeights(w_, 0, m_ - 1);
+    }
+
+private:
+    const double* w_;
+    int64_t m_;
+    int64_t compared_ = 0;
+    bool swept_ = false;
+    bool allEqual_ = false;
+};
+
+// Sums run `run` stretch by stretch: the listed runs it holds, and the rows
+// between and around them, which hold one value each. A run that begins
+// where its first listed run begins takes that run's weight total, the
+// same chain of additions over the same rows.
+void sumByStretches(RunToSum& run, const double* v, const double* w, const ReplacedRuns& replaced,
+                    ColumnWeights& weights) {
+    const bool allEqual = weights.allEqual();
+    RunTotals totals;
+    bool equalWeights = true;
+    const int32_t s = run.first;
+    int32_t row = s;  // the first row not yet added
+    auto addStretch = [&](int32_t first, int32_t last, bool knownEqual) {
+        if (!knownEqual && last - first + 1 >= kKnownStretchLength) weights.compared(last - first + 1);
+        const bool equal = addEqualRows(totals, v[first], w, first, last, knownEqual);
+        equalWeights = equalWeights && equal && sameBits(w[first], w[s]);
+    };
+    int32_t r = run.from;
+    if (replaced[r].first == s) {
+        totals.weight = replaced[r].weight;
+        const bool equal = addEqualProducts(totals, v[s], w, s, replaced[r].last, replaced[r].equalWeights || allEqual);
+        equalWeights = equal;
+        row = replaced[r].last + 1;
+        ++r;
+    }
+    for (; r < run.to; ++r) {
+        if (row < replaced[r].first) addStretch(row, replaced[r].first - 1, allEqual);
+        addStretch(replaced[r].first, replaced[r].last, replaced[r].equalWeights || allEqual);
+        row = replaced[r].last + 1;
+    }
+    if (row <= run.last) addStretch(row, run.last, allEqual);
+    run.weight = totals.weight;
+    run.weighted = totals.weighted;
+    run.equalWeights = equalWeights;
+}
+
+// Whether every listed run from ... to - 1 has weights known to be equal.
+bool listedWeightsEqual(const ReplacedRuns& replaced, int32_t from, int32_t to) {
+    for (int32_t r = from; r < to; ++r)
+        if (!replaced[r].equalWeights) return false;
+    return true;
+}
+
+// One pass over the runs that hold a run the last pass replaced; the list
+// is rewritten with the runs this pass replaces.
+//
+// A listed run holds its current value in its first and last rows only;
+// its interior is written when it leaves the list, or when a run that holds
+// it is summed row by row. Each run of this pass is a chain of stretches
+// that each hold one value: the listed runs, and between and around them
+// rows the last pass left alone, which lie inside one run that it found
+// with equal ends. So a run is widened over listed runs in one step each.
+void revisitOnce(double* v, const double* w, int32_t m, ReplacedRuns& replaced, PendingRuns& pending,
+                 ColumnWeights& weights, const FitPaths& paths) {
+    const RevisitSums sums = paths.revisitSums;
+    const int32_t count = replaced.count();
+    int32_t kept = 0;
+    int32_t done = -1;  // the last row of this pass's latest run
+    for (int32_t k = 0; k < count;) {
+        // Rows above `done` still hold the values this pass began with, and
+        // the run that ended at `done` ended at a decrease of those values.
+        const int32_t s = runStart(v, done + 1, replaced[k].first);
+        int32_t e = replaced[k].last;
+        int32_t next = k + 1;  // the first listed run below this run
+        while (e < m - 1 && v[e] >= v[e + 1]) {
+            ++e;
+            if (next < count && e == replaced[next].first) e = replaced[next++].last;
+        }
+        done = e;
+        if (v[s] == v[e]) {  // left alone: its listed runs leave the list
+            fillInteriors(v, replaced, k, next);
+            k = next;
+            continue;
+        }
+        // Stretch by stretch when every listed run it holds is known to have
+        // equal weights, so that long stretches are added in closed form;
+        // else row by row, together with other runs of the pass.
+        RunToSum run{s, e, 0.0, 0.0, false, k, next, false};
+        const bool byStretches =
+            sums == RevisitSums::byStretches ||
+            (sums == RevisitSums::chosen && (weights.allEqual() || listedWeightsEqual(replaced, k, next)));
+        if (byStretches) {
+            sumByStretches(run, v, w, replaced, weights);
+            run.summed = true;
+        }
+        pending.add(run);
+        if (pending.full()) pending.finish(v, w, replaced, kept, paths.lastRunSums);
+        k = next;
+    }
+    pending.finish(v, w, replaced, kept, paths.lastRunSums);
+    replaced.truncate(kept);
+}
+
+}  // namespace
+
+void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& replaced, const FitPaths& paths) {
+    PendingRuns pending;
+    ColumnWeights weights(w, m);
+    do {
+        revisitOnce(v, w, m, replaced, pending, weights, paths);
+    } while (!replaced.empty());
+}

@@ -1,0 +1,116 @@
+// Runs summed several at a time against the straightforward form's sums
+// of each, bit for bit, with each way of summing the last runs forced.
+#include "interleaved_sums.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fit_paths.h"
+#include "replaced_runs.h"
+#include "run_sums_support.h"
+#include "support.h"
+
+namespace {
+
+// Runs summed several at a time, from fewer runs than lanes to many, of
+// lengths from two rows up, some adjacent, some apart, some long enough to
+// outlast the others many times over.
+TEST(InterleavedSums, MatchTheRowByRowSums) {
+    std::mt19937_64 random(23);
+    const int32_t m = 20000;
+    const std::vector<double> v = stretchesOf(random, m, false);
+    for (int trial = 0; trial < 30; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        std::vector<double> w = stretchesOf(random, m, true);
+        if (trial % 3 == 0) w.assign(m, 1.0);
+        std::vector<RunToSum> runs;
+        for (int32_t row = 0, count = trial; static_cast<int32_t>(runs.size()) < count;) {
+            const bool longLength = random() % 8 == 0;
+            const int32_t length = 2 + static_cast<int32_t>(random() % (longLength ? 2000 : 40));
+            if (row + length > m) break;
+            // In every other trial, every third run is summed already and
+            // must keep the totals it holds.
+            const bool done = trial % 2 == 1 && runs.size() % 3 == 0;
+            runs.push_back({row, row + length - 1, done ? -7.0 : 0.0, done ? -7.0 : 0.0, false, 0, 0, done});
+            row += length + static_cast<int32_t>(random() % 3);
+        }
+        if (trial % 5 == 0 && !runs.empty()) w[runs.back().last] = -0.0;
+        for (LastRunSums lastRuns : {LastRunSums::rowByRow, LastRunSums::inBinades}) {
+            if (!runsHere({DensePassPath::twoLanes, RevisitSums::chosen, lastRuns})) continue;
+            SCOPED_TRACE(lastRuns == LastRunSums::inBinades ? "last runs in binades" : "last runs row by row");
+            std::vector<RunToSum> summed = runs;
+            ASSERT_TRUE(
+                sumRunsInterleaved(v.data(), w.data(), summed.data(), static_cast<int32_t>(summed.size()), lastRuns));
+            for (const RunToSum& run : summed) {
+                SCOPED_TRACE("rows " + std::to_string(run.first) + " to " + std::to_string(run.last));
+                if (run.summed) {
+                    expectSameTotals({run.weight, run.weighted}, {-7.0, -7.0});
+                    continue;
+                }
+                expectSameTotals({run.weight, run.weighted}, addInTurn({}, v, w, run.first, run.last));
+                EXPECT_EQ(run.equalWeights, sameBitsThroughout(w, run.first, run.last));
+            }
+        }
+    }
+}
+
+// Runs that hold listed runs, whose interiors hold NaNs: each listed run is
+// read from its first row alone, as if all its rows held that value. Listed
+// runs at a run's ends, side by side, of two rows, making up a whole run,
+// and runs long enough to be finished in binades.
+TEST(InterleavedSums, ReadListedRunsFromTheirFirstRows) {
+    std::mt19937_64 random(29);
+    const int32_t m = 40000;
+    for (int trial = 0; trial < 24; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        std::vector<double> v = stretchesOf(random, m, false);
+        std::vector<double> w = stretchesOf(random, m, true);
+        if (trial % 3 == 0) w.assign(m, 1.0);
+        std::vector<double> stale = v;
+        std::vector<RunToSum> runs;
+        ReplacedRuns listed;
+        for (int32_t row = 0; static_cast<int32_t>(runs.size()) < trial;) {
+            const bool longLength = random() % 6 == 0;
+            const int32_t length = 2 + static_cast<int32_t>(random() % (longLength ? 6000 : 60));
+            if (row + length > m) break;
+            RunToSum run{row, row + length - 1, 0.0, 0.0, false, listed.count(), listed.count(), false};
+            for (int32_t at = run.first; at < run.last;) {
+                // A listed run from `at`, or a stretch of rows left as they are.
+                const bool longRows = random() % 4 == 0;
+                const int32_t rows = 2 + static_cast<int32_t>(random() % (longRows ? 3000 : 20));
+                const int32_t end = std::min(run.last, at + rows - 1);
+                if (random() % 3 != 0) {
+                    std::fill(v.begin() + at, v.begin() + end + 1, v[at]);
+                    std::fill(stale.begin() + at, stale.begin() + end + 1, std::nan(""));
+                    stale[at] = stale[end] = v[at];
+                    listed.add({at, end, 0.0, false, false});
+                    ++run.to;
+                }
+                at = end + 1 + static_cast<int32_t>(random() % 2);
+            }
+            runs.push_back(run);
+            row += length + static_cast<int32_t>(random() % 3);
+        }
+        ASSERT_FALSE(listed.overflowed());
+        for (LastRunSums lastRuns : {LastRunSums::chosen, LastRunSums::rowByRow, LastRunSums::inBinades}) {
+            if (!runsHere({DensePassPath::twoLanes, RevisitSums::chosen, lastRuns})) continue;
+            SCOPED_TRACE("last runs " + std::to_string(static_cast<int>(lastRuns)));
+            std::vector<RunToSum> summed = runs;
+            ASSERT_TRUE(sumRunsInterleaved(stale.data(), w.data(), summed.data(), static_cast<int32_t>(summed.size()),
+                                           lastRuns, &listed));
+            for (const RunToSum& run : summed) {
+                SCOPED_TRACE("rows " + std::to_string(run.first) + " to " + std::to_string(run.last));
+                expectSameTotals({run.weight, run.weighted}, addInTurn({}, v, w, run.first, run.last));
+                EXPECT_EQ(run.equalWeights, sameBitsThroughout(w, run.first, run.last));
+            }
+            if (HasFailure()) return;
+        }
+    }
+}
+
+}  // namespace
