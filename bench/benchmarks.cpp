@@ -2,6 +2,7 @@
 // table of ratios of medians that scripts/bench prints. Run through
 // scripts/bench, or build/bin/benchmarks with Google Benchmark's flags.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,13 +13,15 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "buffer_view.h"
+#include "build_cores.h"
 #include "host.h"
-#include "isotonic_columns.h"
-#include "project_simplex.h"
+#include "machine.h"
 #include "ratio_table.h"
 #include "reference_cores.h"
 #include "summed_rows.h"
@@ -50,6 +53,65 @@ std::string powerOfTen(size_t n) {
 
 void registerTimed(const std::string& name, std::function<void(benchmark::State&)> body) {
     benchmark::RegisterBenchmark(name.c_str(), [body](benchmark::State& state) { body(state); });
+}
+
+// ---- The builds timed --------------------------------------------------
+
+// A build of the cores: the Release build the benchmarks are linked with,
+// or the same sources compiled with users' flags (-O2), loaded beside it.
+struct Build {
+    const char* key;    // in benchmark names
+    const char* label;  // in the table
+    const char* flags;  // the compiler and its flags
+    const BuildCores& cores() const;
+};
+
+const Build releaseBuild{"fast", "Release build", RELEASE_BUILD_FLAGS};
+const Build userBuild{"fast-O2", "-O2 build", USER_BUILD_FLAGS};
+const Build* const builds[] = {&releaseBuild, &userBuild};
+
+// The user-flags build's cores, from the library beside this executable,
+// loaded on first use; nothing runs without them.
+const BuildCores& userBuildCores() {
+    static const BuildCores* cores = [] {
+        std::string path = host::pluginPath("user_build_cores");
+        path = path.substr(0, path.find_last_of('/') + 1) + "user_build_cores.so";
+        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            std::cerr << "Cannot load the -O2 build of the cores: " << dlerror() << '\n';
+            std::exit(1);
+        }
+        using Entry = const BuildCores* (*)();
+        return reinterpret_cast<Entry>(dlsym(library, kUserBuildCoresSymbol))();
+    }();
+    return *cores;
+}
+
+const BuildCores& Build::cores() const {
+    static const BuildCores release = thisBuildsCores();
+    return this == &releaseBuild ? release : userBuildCores();
+}
+
+// Results that came out with other bits than the first result of the same
+// work (another build, or another path of a choice), each named once.
+std::vector<std::string>& bitsDiffer() {
+    static std::vector<std::string> differ;
+    return differ;
+}
+
+// Checks, outside the timing, that `n` doubles from benchmark `name` have the
+// bits of the first result kept under `work`; an error of the benchmark
+// where not, which the table reports.
+void checkBits(benchmark::State& state, const std::string& name, const std::string& work, const double* x,
+               size_t n) {
+    static std::map<std::string, size_t> first;
+    const size_t hash =
+        std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(x), n * sizeof *x));
+    const auto kept = first.emplace(work, hash).first;
+    if (kept->second == hash) return;
+    if (std::find(bitsDiffer().begin(), bitsDiffer().end(), name) == bitsDiffer().end())
+        bitsDiffer().push_back(name);
+    state.SkipWithError("its result has other bits than the same work in another build or path");
 }
 
 // ---- Projection --------------------------------------------------------
@@ -92,7 +154,7 @@ std::vector<double>& outputBuffer(size_t n) {
 
 void registerProjection() {
     const size_t sizes[] = {1000, 100000, 1000000, 10000000};
-    tableNotes().push_back({"projection/fast/gaussian/",
+    tableNotes().push_back({"projection/sort-based/gaussian/",
                             "The sort-based projection is measured up to n = 10^6 (at 10^7 it "
                             "takes about a second a call)."});
     for (size_t n : sizes) {
@@ -112,14 +174,22 @@ void registerProjection() {
             const double a = input.radius(n);
             const std::string fast = "projection/fast/" + key + "/" + size;
             const std::string plain = "projection/straightforward/" + key + "/" + size;
-            registerTimed(fast, [=](benchmark::State& state) {
-                const std::vector<double>& y = projectionData(key, n);
-                std::vector<double>& x = outputBuffer(n);
-                for (auto _ : state) {
-                    projectSimplex(y.data(), x.data(), count, a);
-                    benchmark::ClobberMemory();
-                }
-            });
+            const std::string label = std::string(input.label) + ", n = " + size;
+            for (const Build* build : builds) {
+                const std::string name = "projection/" + std::string(build->key) + "/" + key + "/" + size;
+                registerTimed(name, [=](benchmark::State& state) {
+                    const std::vector<double>& y = projectionData(key, n);
+                    std::vector<double>& x = outputBuffer(n);
+                    const auto project = build->cores().projectSimplex;
+                    for (auto _ : state) {
+                        project(y.data(), x.data(), count, a);
+                        benchmark::ClobberMemory();
+                    }
+                    checkBits(state, name, "projection/" + key + "/" + size, x.data(), n);
+                });
+                if (build != &releaseBuild)
+                    tableRows().push_back({label, name, fast, "-O2 build / Release build", 1.1});
+            }
             registerTimed(plain, [=](benchmark::State& state) {
                 const std::vector<double>& y = projectionData(key, n);
                 std::vector<double>& x = outputBuffer(n);
@@ -128,7 +198,6 @@ void registerProjection() {
                     benchmark::ClobberMemory();
                 }
             });
-            const std::string label = std::string(input.label) + ", n = " + size;
             const bool gaussian = key == "gaussian";
             const double copyGoal = !gaussian         ? 0
                                     : n == 10000000 ? 1.4
@@ -328,8 +397,10 @@ double fitGoal(const std::string& key, const Shape& shape, Yardstick yardstick) 
 using ColumnsFit = void (*)(MatrixView<double>&, const MatrixView<double>&,
                             const MatrixView<double>&);
 
+// `work`, if not empty, names the work whose bits the fit's result must have
+// in every build.
 void registerColumnsFit(const std::string& name, ColumnsFit fit, const FitInput* in, int32_t rows,
-                        int32_t columns) {
+                        int32_t columns, const std::string& work = "") {
     registerTimed(name, [=](benchmark::State& state) {
         FitArrays& a = fitData(*in, rows, columns);
         MatrixView<double> x = a.view(a.x);
@@ -338,6 +409,7 @@ void registerColumnsFit(const std::string& name, ColumnsFit fit, const FitInput*
             fit(x, y, w);
             benchmark::ClobberMemory();
         }
+        if (!work.empty()) checkBits(state, name, work, a.x.data(), a.x.size());
     });
 }
 
@@ -365,7 +437,8 @@ void registerFit() {
         const std::string label = input.label, fits = "fit/fast/" + std::string(input.key) + "/";
         const std::string matrixToo = input.onMatrix ? "" : " and not on the matrix";
         if (input.straightforwardRows < shapes[3].rows)
-            tableNotes().push_back({fits, "The straightforward fit of " + label +
+            tableNotes().push_back({"fit/straightforward/" + std::string(input.key) + "/",
+                                    "The straightforward fit of " + label +
                                               " is measured up to m = " +
                                               powerOfTen(input.straightforwardRows) + matrixToo +
                                               ": it takes seconds a call beyond."});
@@ -380,11 +453,16 @@ void registerFit() {
             const std::string fit = "fit/fast/" + suffix, stack = "fit/stack-PAVA/" + suffix,
                               linear = "fit/linear-PAVA/" + suffix,
                               plain = "fit/straightforward/" + suffix;
-            registerColumnsFit(fit, isotonicColumns, in, rows, columns);
-            registerPava<StackPava>(stack, in, rows, columns);
-            registerPava<LinearPava>(linear, in, rows, columns);
             const std::string row =
                 label + ", " + (shape.matrix() ? "1000 x 1000 matrix" : "m = " + shape.name);
+            for (const Build* build : builds) {
+                const std::string name = "fit/" + std::string(build->key) + "/" + suffix;
+                registerColumnsFit(name, build->cores().isotonicColumns, in, rows, columns, "fit/" + suffix);
+                if (build != &releaseBuild)
+                    tableRows().push_back({row, name, fit, "-O2 build / Release build", 1.1});
+            }
+            registerPava<StackPava>(stack, in, rows, columns);
+            registerPava<LinearPava>(linear, in, rows, columns);
             tableRows().push_back({row, fit, stack, "fit / stack PAVA",
                                    fitGoal(key, shape, Yardstick::stackPava)});
             tableRows().push_back({row, fit, linear, "fit / in-place linear PAVA",
@@ -410,6 +488,178 @@ void registerFit() {
                 tableRows().push_back({row, fit, "fit/fast/trend/10^6",
                                        "fit / fit of trend plus noise, m = 10^6", 2.0});
         }
+    }
+}
+
+// ---- Choices between paths ---------------------------------------------
+
+// Every choice the fit makes between paths for speed, both sides timed on
+// the same column in one run, in each build: the side the code takes over
+// the other, with a goal of at most 1, so that a machine or a build on which
+// the choice is wrong shows it missed. Both sides must give the same bits.
+
+// One side of a choice: what it runs on a column of `rows` rows of the
+// arrays (y and w read, x written), and which doubles hold its result. A
+// side that several choices share (the fit as it chooses) is timed once.
+struct ChoiceSide {
+    std::string work;   // what both sides of the choice do, e.g. "fit"
+    std::string key;    // in benchmark names: "<work>-<side>"
+    std::string label;  // in the table
+    std::function<void(const BuildCores&, FitArrays&, int32_t rows)> run;
+    std::function<std::vector<double>(const FitArrays&, int32_t rows)> result;
+};
+
+std::vector<double> columnResult(const FitArrays& a, int32_t rows) {
+    return {a.x.begin(), a.x.begin() + rows};
+}
+
+// The dense pass on a fresh copy of the column (the copy is timed on both sides).
+ChoiceSide densePass(const std::string& key, const std::string& label, DensePassPath path,
+                     int32_t rowsPerLane) {
+    return {"dense-pass", "dense-pass-" + key, label,
+            [=](const BuildCores& cores, FitArrays& a, int32_t rows) {
+                std::copy(a.y.begin(), a.y.begin() + rows, a.x.begin());
+                cores.replaceRunsDensely(a.x.data(), a.w.data(), rows, path, rowsPerLane, 1);
+            },
+            columnResult};
+}
+
+// The whole fit of the column, its thresholds and revisit sums as given.
+ChoiceSide wholeFit(const std::string& key, const std::string& label, RevisitSums sums,
+                    FitThresholds forced) {
+    FitPaths paths = detectedPaths();
+    paths.revisitSums = sums;
+    return {"fit", "fit-" + key, label,
+            [=](const BuildCores& cores, FitArrays& a, int32_t rows) {
+                std::copy(a.y.begin(), a.y.begin() + rows, a.x.begin());
+                cores.fitColumn(a.x.data(), a.w.data(), rows, paths, forced);
+            },
+            columnResult};
+}
+
+// The totals of one run of the column's first `rows` rows, summed alone.
+ChoiceSide runTotals(const std::string& key, const std::string& label, LastRunSums sums) {
+    auto run = [](int32_t rows) { return RunToSum{0, rows - 1, 0.0, 0.0, false, 0, 0, false}; };
+    return {"run-sums", "run-sums-" + key, label,
+            [=](const BuildCores& cores, FitArrays& a, int32_t rows) {
+                RunToSum one = run(rows);
+                cores.sumRunsInterleaved(a.y.data(), a.w.data(), &one, 1, sums, nullptr);
+                a.x[0] = one.weight;
+                a.x[1] = one.weighted;
+            },
+            [](const FitArrays& a, int32_t) { return std::vector<double>{a.x[0], a.x[1]}; }};
+}
+
+void registerChoice(const std::string& inputKey, int32_t rows, const ChoiceSide& taken,
+                    const ChoiceSide& other) {
+    static std::set<std::string> registered;
+    const FitInput* in = &fitInput(inputKey);
+    const std::string shape = powerOfTen(static_cast<size_t>(rows));
+    const std::string work = "choice/" + taken.work + "/" + inputKey + "/" + shape;
+    for (const Build* build : builds) {
+        std::string names[2];
+        int k = 0;
+        for (const ChoiceSide* side : {&taken, &other}) {
+            const ChoiceSide run = *side;
+            names[k] = "choice/" + std::string(build->key) + "/" + side->key + "/" + inputKey + "/" + shape;
+            const std::string name = names[k++];
+            if (!registered.insert(name).second) continue;
+            registerTimed(name, [=](benchmark::State& state) {
+                FitArrays& a = fitData(*in, rows, 1);
+                const BuildCores& cores = build->cores();
+                for (auto _ : state) {
+                    run.run(cores, a, rows);
+                    benchmark::ClobberMemory();
+                }
+                const std::vector<double> result = run.result(a, rows);
+                checkBits(state, name, work, result.data(), result.size());
+            });
+        }
+        tableRows().push_back({std::string(in->label) + ", m = " + shape + ", " + build->label, names[0],
+                               names[1], taken.label + " (taken) / " + other.label, 1.0});
+    }
+}
+
+void registerChoices() {
+    // Four lanes wherever they run, else two: nothing to choose without them.
+    const FitPaths detected = detectedPaths();
+    if (detected.densePass == DensePassPath::fourLanes) {
+        const ChoiceSide four = densePass("chosen", "dense pass: 4 lanes", detected.densePass, 0);
+        const ChoiceSide two = densePass("two-lanes", "2 lanes", DensePassPath::twoLanes, 0);
+        for (const char* input : {"trend", "calibration"})
+            for (int32_t rows : {100000, 1000000}) registerChoice(input, rows, four, two);
+    }
+    // Blocks of kDensePassBlockRows rows, against half as many.
+    const int lanes = detected.densePass == DensePassPath::fourLanes ? 4 : 2;
+    const ChoiceSide longBlocks = densePass(
+        "chosen",
+        "dense pass: blocks of " + std::to_string(kDensePassBlockRows) + " rows", detected.densePass, 0);
+    const ChoiceSide shortBlocks =
+        densePass("block-" + std::to_string(kDensePassBlockRows / 2),
+                  std::to_string(kDensePassBlockRows / 2), detected.densePass,
+                  kDensePassBlockRows / 2 / lanes);
+    registerChoice("calibration", 1000000, longBlocks, shortBlocks);
+    registerChoice("trend", 100000, longBlocks, shortBlocks);
+
+    // The dense passes stop below one replaced run for 32 rows in columns
+    // below 2^19 rows, for 64 from there on.
+    const ChoiceSide fit = wholeFit("chosen", "fit as it chooses", RevisitSums::chosen, {});
+    auto stopAt = [](int64_t rows) {
+        return wholeFit("stop-" + std::to_string(rows), std::to_string(rows), RevisitSums::chosen,
+                        {rows, 0, 0});
+    };
+    auto stopsAt = [](int64_t rows) {
+        return "fit: dense passes end below 1 run per " + std::to_string(rows) + " rows";
+    };
+    for (const char* input : {"trend", "calibration", "noise"}) {
+        ChoiceSide taken = fit;
+        taken.label = stopsAt(32);
+        registerChoice(input, 100000, taken, stopAt(64));
+        taken.label = stopsAt(64);
+        registerChoice(input, 1000000, taken, stopAt(32));
+    }
+    // Two dense passes share a sweep while the pass after next looks dense.
+    ChoiceSide sweeps = fit;
+    sweeps.label = "fit: 2 dense passes a sweep where dense";
+    const ChoiceSide oneSweep = wholeFit("one-pass-a-sweep", "1", RevisitSums::chosen, {0, 1, 0});
+    for (const char* input : {"trend", "calibration"})
+        for (int32_t rows : {100000, 1000000}) registerChoice(input, rows, sweeps, oneSweep);
+    // Revisited runs summed stretch by stretch where their weights are known
+    // equal (unit weights), else row by row, several runs at once.
+    ChoiceSide stretches = fit;
+    stretches.label = "fit: revisits summed by stretches";
+    ChoiceSide byRows = fit;
+    byRows.label = "fit: revisits summed by rows";
+    registerChoice("walk", 100000, stretches,
+                   wholeFit("by-rows", "by rows", RevisitSums::byRows, {}));
+    registerChoice("calibration", 1000000, stretches,
+                   wholeFit("by-rows", "by rows", RevisitSums::byRows, {}));
+    registerChoice("walk-rand", 100000, byRows,
+                   wholeFit("by-stretches", "by stretches", RevisitSums::byStretches, {}));
+    registerChoice("calibration-rand", 1000000, byRows,
+                   wholeFit("by-stretches", "by stretches", RevisitSums::byStretches, {}));
+    // Passes revisit once they list one run for 64 rows or more.
+    ChoiceSide listed = fit;
+    listed.label = "fit: revisits from 1 listed run per 64 rows";
+    for (const char* input : {"walk", "calibration"}) {
+        const int32_t rows = std::string(input) == "walk" ? 100000 : 1000000;
+        for (int64_t per : {32, 128})
+            registerChoice(input, rows, listed,
+                           wholeFit("listed-" + std::to_string(per), std::to_string(per),
+                                    RevisitSums::chosen, {0, 0, per}));
+    }
+    // The last runs of a list are summed in binades from 2048 rows on, row
+    // by row below; only where the processor runs the binades.
+    if (detected.lastRunSums == LastRunSums::chosen) {
+        const ChoiceSide chosen = runTotals("chosen", "", LastRunSums::chosen);
+        ChoiceSide inRows = chosen, inBinades = chosen;
+        inRows.label = "one run summed row by row";
+        inBinades.label = "one run summed in binades";
+        const ChoiceSide forcedRows = runTotals("row-by-row", "row by row", LastRunSums::rowByRow);
+        const ChoiceSide forcedBinades = runTotals("in-binades", "in binades", LastRunSums::inBinades);
+        registerChoice("walk-rand", 1000, inRows, forcedBinades);
+        registerChoice("walk-rand", 10000, inBinades, forcedRows);
+        registerChoice("walk-rand", 1000000, inBinades, forcedRows);
     }
 }
 
@@ -491,6 +741,7 @@ int main(int argc, char** argv) {
     const std::string runs = runsFile(argc, argv);
     registerProjection();
     registerFit();
+    registerChoices();
     registerGateways();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -505,6 +756,10 @@ int main(int argc, char** argv) {
         medians.SetOutputStream(&runsOut);
         medians.SetErrorStream(&runsOut);
     }
+    std::cout << "Processor: " << processorName() << ".\nWhat the dispatch reads: "
+              << dispatchedFeatures() << ".\n";
+    for (const Build* build : builds) std::cout << build->label << ": " << build->flags << ".\n";
+    std::cout << '\n';
     benchmark::RunSpecifiedBenchmarks(&medians);
     std::cout << "Ratios of median CPU times per call, measured side by side in this run "
                  "(medians: numerator / yardstick):\n\n";
@@ -512,11 +767,14 @@ int main(int argc, char** argv) {
     std::cout << '\n';
     for (const TableNote& note : tableNotes())
         if (medians.ranAny(note.prefix)) std::cout << "- " << note.text << '\n';
+    for (const std::string& name : bitsDiffer())
+        std::cout << "- " << name << " gave other bits than the same work in another build or "
+                     "path: its rows are left out.\n";
     if (medians.libraryBuiltAsDebug())
         std::cout << "- Google Benchmark warns that it was \"built as DEBUG\": this is the "
                      "distribution's build of the benchmark library (Debian's libbenchmark), "
                      "not of this project, whose benchmarks and cores are built in Release. "
                      "It does not slow the timed code.\n";
     benchmark::Shutdown();
-    return 0;
+    return bitsDiffer().empty() ? 0 : 1;
 }

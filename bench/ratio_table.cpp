@@ -114,6 +114,7 @@ void printRatioTable(std::ostream& out, const std::vector<RatioRow>& rows,
     line(rule);
     for (size_t r = 1; r < table.size(); ++r) line(table[r]);
     out << '\n' << goals - missed << " of " << goals << " goals met";
-    if (missed > 0) out << "; the " << missed << " missed are marked MISSED";
+    if (missed == 1) out << "; the one missed is marked MISSED";
+    if (missed > 1) out << "; the " << missed << " missed are marked MISSED";
     out << ".\n";
 }

@@ -483,7 +483,8 @@ int64_t replaceRunsDensely(double* v, const double* w, int32_t m, DensePassPath 
     return passesInTwoLanes(v, w, m, rowsPerLane, passes);
 }
 
-bool replaceRunsWhileDense(double* v, const double* w, int32_t m, DensePassPath path) {
+bool replaceRunsWhileDense(double* v, const double* w, int32_t m, DensePassPath path, int64_t forcedRowsPerRun,
+                           int passesPerSweep) {
     // Below about half a million rows the column and its weights stay in
     // the cache, and the revisit passes take over sooner: measured on
     // calibration labels, trend plus noise and noise of 10^3 ... 10^5 rows,
@@ -491,7 +492,7 @@ bool replaceRunsWhileDense(double* v, const double* w, int32_t m, DensePassPath 
     // one for every 64. At 10^6 rows, where two dense passes share one
     // stream of the column from memory, one for every 64 rows is the faster
     // (leaving at 32 takes up to 1.2 times as long, at 128 or 256 no less).
-    const int64_t kRowsPerDenseRun = rowsPerDenseRun(m);
+    const int64_t kRowsPerDenseRun = forcedRowsPerRun > 0 ? forcedRowsPerRun : rowsPerDenseRun(m);
     // Shorter columns keep to the plain passes. Counting the runs of the
     // whole column would cost nearly as much as a pass: a few stretches of
     // rows spread over it tell.
@@ -505,7 +506,7 @@ bool replaceRunsWhileDense(double* v, const double* w, int32_t m, DensePassPath 
         // fewer; while the pass after next still looks dense, two passes
         // share a sweep. The second pass may turn out sparse: it is an exact
         // pass all the same, only dearer than a revisiting one.
-        const int passes = runs * kRowsPerDenseRun >= 2 * int64_t{m} ? 2 : 1;
+        const int passes = runs * kRowsPerDenseRun >= 2 * int64_t{m} && passesPerSweep != 1 ? 2 : 1;
         runs = replaceRunsDensely(v, w, m, path, 0, passes);
         if (runs == 0) return false;
         if (runs * kRowsPerDenseRun < m) return true;
@@ -514,7 +515,7 @@ bool replaceRunsWhileDense(double* v, const double* w, int32_t m, DensePassPath 
 
 #else  // no vector extensions: the fit keeps to the plain pass
 
-bool replaceRunsWhileDense(double*, const double*, int32_t, DensePassPath) { return true; }
+bool replaceRunsWhileDense(double*, const double*, int32_t, DensePassPath, int64_t, int) { return true; }
 int64_t replaceRunsDensely(double*, const double*, int32_t, DensePassPath, int32_t, int) { return -1; }
 
 #endif

@@ -39,4 +39,7 @@ inline int64_t rowsPerDenseRun(int32_t m) { return m < (1 << 19) ? 32 : 64; }
 // judged before the first from the runs of two rows or more that eight
 // stretches of rows spread over the column hold. Returns whether passes
 // remain to be made, false once a pass has replaced nothing.
-bool replaceRunsWhileDense(double* v, const double* w, int32_t m, DensePassPath path);
+// `forcedRowsPerRun` and `passesPerSweep` (at most; 1 or 2), when not 0,
+// force the rate and the passes a sweep makes (only the bench does).
+bool replaceRunsWhileDense(double* v, const double* w, int32_t m, DensePassPath path, int64_t forcedRowsPerRun = 0,
+                           int passesPerSweep = 0);

@@ -83,15 +83,16 @@ inline bool scanWholeColumn(double* v, const double* w, int32_t m, ReplacedRuns*
 // The passes after the dense ones, which keep the run list on the stack
 // (in a frame of its own, so that the dense passes' blocks and the list
 // are never on the stack at once).
-NOT_INLINED void passesAfterDensePasses(double* v, const double* w, int32_t m, const FitPaths& paths) {
-    if (m < kRowsPerListedRun) {
+NOT_INLINED void passesAfterDensePasses(double* v, const double* w, int32_t m, const FitPaths& paths,
+                                        int64_t rowsPerListedRun) {
+    if (m < rowsPerListedRun) {
         // No pass of a column this short ever revisits: nothing is listed.
         while (scanWholeColumn(v, w, m, nullptr)) {
         }
         return;
     }
     ReplacedRuns replaced;
-    auto fewListed = [&] { return !replaced.overflowed() && int64_t{replaced.count()} * kRowsPerListedRun <= m; };
+    auto fewListed = [&] { return !replaced.overflowed() && int64_t{replaced.count()} * rowsPerListedRun <= m; };
     do {
         scanWholeColumn(v, w, m, &replaced);
     } while (!replaced.empty() && !fewListed());
@@ -100,7 +101,7 @@ NOT_INLINED void passesAfterDensePasses(double* v, const double* w, int32_t m, c
 
 }  // namespace
 
-bool fitColumn(double* v, const double* w, int32_t m, const FitPaths& paths) {
+bool fitColumn(double* v, const double* w, int32_t m, const FitPaths& paths, const FitThresholds& forced) {
     if (!runsHere(paths)) return false;
     // Passes over the whole column while they replace runs densely: first
     // dense passes, without a branch per run, while they pay; then plain
@@ -113,7 +114,7 @@ bool fitColumn(double* v, const double* w, int32_t m, const FitPaths& paths) {
     // one scan; any other column leaves the scan at the end of the block of
     // 16 rows that holds the first such row.
     if (noRunOfTwoRows(v, m)) return true;
-    if (!replaceRunsWhileDense(v, w, m, paths.densePass)) return true;
-    passesAfterDensePasses(v, w, m, paths);
+    if (!replaceRunsWhileDense(v, w, m, paths.densePass, forced.rowsPerDenseRun, forced.passesPerSweep)) return true;
+    passesAfterDensePasses(v, w, m, paths, forced.rowsPerListedRun > 0 ? forced.rowsPerListedRun : kRowsPerListedRun);
     return true;
 }

@@ -1,0 +1,30 @@
+// The entry points of one build of the cores that the benchmarks time: the
+// Release build linked into them, or the copy compiled with users' flags and
+// loaded beside it (bench/user_build_cores.cpp).
+#pragma once
+
+#include <cstdint>
+
+#include "dense_pass.h"
+#include "fit_column.h"
+#include "interleaved_sums.h"
+#include "isotonic_columns.h"
+#include "project_simplex.h"
+
+struct BuildCores {
+    void (*isotonicColumns)(MatrixView<double>&, const MatrixView<double>&, const MatrixView<double>&);
+    void (*projectSimplex)(const double*, double*, uint32_t, double);
+    bool (*fitColumn)(double*, const double*, int32_t, const FitPaths&, const FitThresholds&);
+    int64_t (*replaceRunsDensely)(double*, const double*, int32_t, DensePassPath, int32_t, int);
+    bool (*sumRunsInterleaved)(const double*, const double*, RunToSum*, int32_t, LastRunSums,
+                               const ReplacedRuns*);
+};
+
+// The cores of the build that compiles this.
+inline BuildCores thisBuildsCores() {
+    return {isotonicColumns, projectSimplex, fitColumn, replaceRunsDensely, sumRunsInterleaved};
+}
+
+// What the library of the user-flags build exports, by name: the address of
+// its BuildCores.
+inline constexpr const char* kUserBuildCoresSymbol = "userBuildCores";
