@@ -3,8 +3,7 @@
 
 #include "fit_column.h"
 
-#include <algorithm>
-
+#include "../common/each_lane.h"
 #include "dense_pass.h"
 #include "replaced_runs.h"
 #include "revisit_pass.h"
@@ -35,8 +34,47 @@
 
 namespace {
 
-// The last row of the run that continues down from row e.
+// Compares of kScanBlock consecutive pairs of rows without a branch per
+// row: two-lane vectors where the GNU vector extensions are (which GCC and
+// clang at -O2 leave as one compare a row otherwise), else one row at a
+// time. Each tells whether some pair in rows k ... k + kScanBlock of v
+// matches: continuesAt, v[i] >= v[i+1] for some i from k on (a row that
+// continues the run above it); endsAt, the opposite (a row that ends one).
+constexpr int32_t kScanBlock = 16;
+
+#if defined(__GNUC__)
+typedef double ScanValues __attribute__((vector_size(16)));
+typedef int64_t ScanMasks __attribute__((vector_size(16)));
+
+inline ScanValues loadTwo(const double* p) {
+    ScanValues x;
+    __builtin_memcpy(&x, p, sizeof x);
+    return x;
+}
+
+// Whether (v[i] >= v[i+1]) == want for some i in k ... k + kScanBlock - 1.
+template <bool want>
+inline bool somePairAt(const double* v, int32_t k) {
+    ScanMasks found{0, 0};
+    eachLane<kScanBlock / 2>([&](auto j) {
+        const ScanMasks pair = loadTwo(v + k + 2 * j) >= loadTwo(v + k + 2 * j + 1);
+        found |= want ? pair : ~pair;
+    });
+    return (found[0] | found[1]) != 0;
+}
+#else
+template <bool want>
+inline bool somePairAt(const double* v, int32_t k) {
+    bool found = false;
+    for (int32_t i = k; i < k + kScanBlock; ++i) found |= (v[i] >= v[i + 1]) == want;
+    return found;
+}
+#endif
+
+// The last row of the run that continues down from row e: whole blocks of
+// rows that all continue it are stepped over, then row by row.
 int32_t runEnd(const double* v, int32_t m, int32_t e) {
+    while (e + kScanBlock < m && !somePairAt<false>(v, e)) e += kScanBlock;
     while (e < m - 1 && v[e] >= v[e + 1]) ++e;
     return e;
 }
@@ -45,13 +83,9 @@ int32_t runEnd(const double* v, int32_t m, int32_t e) {
 // nowhere), so that every run is one row and no pass replaces anything. A
 // block of rows at a time, without a branch per row.
 bool noRunOfTwoRows(const double* v, int32_t m) {
-    constexpr int32_t kBlock = 16;
     int32_t i = 1;
-    for (; i + kBlock <= m; i += kBlock) {
-        bool continues = false;
-        for (int32_t k = i; k < i + kBlock; ++k) continues |= v[k - 1] >= v[k];
-        if (continues) return false;
-    }
+    for (; i + kScanBlock <= m; i += kScanBlock)
+        if (somePairAt<true>(v, i - 1)) return false;
     for (; i < m; ++i)
         if (v[i - 1] >= v[i]) return false;
     return true;
@@ -70,7 +104,7 @@ inline bool scanWholeColumn(double* v, const double* w, int32_t m, ReplacedRuns*
             addShortOrLongRows(totals, v, w, s, e);
             totals = withPlainNaN(totals, v, w, s, e);
             const double mean = runMean(totals);
-            std::fill(v + s, v + e + 1, mean);
+            fillRows(v, s, e, mean);
             pooled = true;
             // Whether its weights are equal is found if a later pass needs it.
             if (replaced && mean == mean) replaced->add({s, e, totals.weight, false, true});

@@ -4,7 +4,6 @@
 
 #include "revisit_pass.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "interleaved_sums.h"
@@ -30,7 +29,7 @@ int32_t runStart(const double* v, int32_t top, int32_t s) {
 // where it is not there yet.
 void fillInteriors(double* v, const ReplacedRuns& runs, int32_t from, int32_t to) {
     for (int32_t k = from; k < to; ++k)
-        if (!runs[k].filled) std::fill(v + runs[k].first + 1, v + runs[k].last, v[runs[k].first]);
+        if (!runs[k].filled) fillRows(v, runs[k].first + 1, runs[k].last - 1, v[runs[k].first]);
 }
 
 // The runs of one revisiting pass found and summed, waiting to be written:
@@ -69,7 +68,7 @@ public:
                 // of the first listed run it holds (run.from), read already.
                 replaced.set(kept++, {run.first, run.last, totals.weight, run.equalWeights, false});
             } else {
-                std::fill(v + run.first, v + run.last + 1, mean);
+                fillRows(v, run.first, run.last, mean);
             }
         }
         count_ = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "../common/each_lane.h"
 #include "repeated_addition.h"
 
 namespace {
@@ -94,18 +95,36 @@ bool addEqualProducts(RunTotals& totals, double value, const double* w, int32_t 
     return addEqualRowsTo<false>(totals, value, w, first, last, knownEqual);
 }
 
-// Whether weights first ... last all have the same bits (one sweep without an
-// early exit, which the compiler vectorises).
+// Whether weights first ... last all have the same bits: one sweep without
+// an early exit, four rows a step into four accumulators, written out so
+// that -O2 steps as -O3 does (which otherwise leaves it a row a step).
 bool sameWeights(const double* w, int32_t first, int32_t last) {
+    constexpr int32_t kStep = 4;
     uint64_t common;
     std::memcpy(&common, w + first, sizeof common);
-    uint64_t differ = 0;
-    for (int32_t i = first + 1; i <= last; ++i) {
+    uint64_t differ[kStep] = {0, 0, 0, 0};
+    int32_t i = first + 1;
+    for (; i + kStep - 1 <= last; i += kStep)
+        eachLane<kStep>([&](auto k) {
+            uint64_t bits;
+            std::memcpy(&bits, w + i + k, sizeof bits);
+            differ[k] |= bits ^ common;
+        });
+    for (; i <= last; ++i) {
         uint64_t bits;
         std::memcpy(&bits, w + i, sizeof bits);
-        differ |= bits ^ common;
+        differ[0] |= bits ^ common;
     }
-    return differ == 0;
+    return (differ[0] | differ[1] | differ[2] | differ[3]) == 0;
+}
+
+// Eight rows a step, written out: GCC at -O2 makes std::fill one 8-byte
+// store a row, and this a vector store every two rows.
+void fillRows(double* v, int32_t first, int32_t last, double value) {
+    constexpr int32_t kStep = 8;
+    int32_t i = first;
+    for (; i + kStep - 1 <= last; i += kStep) eachLane<kStep>([&](auto k) { v[i + k] = value; });
+    for (; i <= last; ++i) v[i] = value;
 }
 
 RunTotals plainTotalsHoldingNaN(const double* v, const double* w, int32_t first, int32_t last) {

@@ -104,6 +104,9 @@ bool addEqualProducts(RunTotals& totals, double value, const double* w, int32_t 
 // Whether weights first ... last all have the same bits.
 bool sameWeights(const double* w, int32_t first, int32_t last);
 
+// Writes `value` into rows first ... last of v (none when last < first).
+void fillRows(double* v, int32_t first, int32_t last, double value);
+
 // The totals of rows first ... last as the plain row-by-row sums give them
 // under the NaN rule, for when either has come out NaN: those sums hold each
 // total at the first NaN it meets, which the closed form, the vector lanes

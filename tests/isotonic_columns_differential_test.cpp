@@ -406,6 +406,30 @@ TEST(IsotonicColumnsDifferential, OrderedColumnsButForOneRow) {
     }
 }
 
+// Columns in decreasing order (one run) but for one row, at every position
+// of lengths around the blocks in which a run's end is looked for: the row
+// rises above the row above (ending the run there), is a NaN (which ends
+// every run it meets), or ties with the row above (which continues it).
+TEST(IsotonicColumnsDifferential, DecreasingColumnsButForOneRow) {
+    Random random(17);
+    for (int32_t m : {16, 17, 18, 32, 33, 34, 49, 300}) {
+        for (int32_t row = 1; row < m; ++row) {
+            std::vector<std::vector<double>> columns, weights;
+            for (int kind = 0; kind < 3; ++kind) {
+                std::vector<double> column = generate(m, [&](int32_t i) { return double(m - i); });
+                column[row] = kind == 0 ? column[row - 1] + 0.5 : kind == 1 ? kNaN : column[row - 1];
+                columns.push_back(column);
+                weights.push_back(kind == 1 ? std::vector<double>(m, 1.0)
+                                            : generate(m, [&](int32_t) { return uniform(random, 0, 1); }));
+            }
+            SCOPED_TRACE("m = " + std::to_string(m) + ", row " + std::to_string(row));
+            Matrix matrix = makeMatrix(random, m, columns, weights);
+            expectSameFit(matrix);
+            if (HasFailure()) return;
+        }
+    }
+}
+
 // A NaN or an infinity, in the values or in the weights, at every row of
 // short columns whose other rows pool in several passes.
 TEST(IsotonicColumnsDifferential, NaNAndInfinitiesInEveryPosition) {
