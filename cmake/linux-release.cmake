@@ -17,5 +17,5 @@ if(BUILD_TESTING)
   endif()
   add_test(NAME linux_release_package
            COMMAND ${CMAKE_SOURCE_DIR}/tests/check-package ${CMAKE_BINARY_DIR}/package
-                   ${PROJECT_VERSION} linux64 ${CMAKE_BINARY_DIR}/bin .mexa64)
+                   ${PROJECT_VERSION} linux64 ${CMAKE_BINARY_DIR}/bin .mexa64 ${SELF_CHECK_BITS})
 endif()

@@ -2,10 +2,11 @@
 # beside the ZIPs, which Octave's own package manager installs (pkg install,
 # then pkg load tarvex-mollun) and builds there with the user's mkoctfile.
 # It holds the plug-ins' sources in the project's layout, their help files,
-# the changelog as NEWS (which Octave's news shows) and the package's own
-# files from octave-package/. Its tests install it into a folder of the
-# build tree and run the Octave suites, help and pkg test against the
-# installed package.
+# the self-check with its expected bits (in inst/, which pkg installs as it
+# is) and the package's own files from octave-package/: its README, and its
+# NEWS (which Octave's news shows). Its tests install it into a folder of the
+# build tree and run the Octave suites, help, pkg test and the self-check
+# against the installed package.
 set(OCTAVE_PACKAGE tarvex-mollun-${PROJECT_VERSION})
 set(OCTAVE_PACKAGE_ARCHIVE ${CMAKE_BINARY_DIR}/package/${OCTAVE_PACKAGE}.tar.gz)
 set(package_files ${CMAKE_SOURCE_DIR}/octave-package)
@@ -54,17 +55,18 @@ list(JOIN headers " " headers)
 string(APPEND makefile_lines "HEADERS = ${headers}\n")
 file(CONFIGURE OUTPUT ${package_stage}/plugins.mk CONTENT "${makefile_lines}")
 
+include(cmake/self-check.cmake)
 set(package_inputs ${package_stage}/DESCRIPTION ${package_stage}/plugins.mk
-                   ${package_files}/INDEX ${package_files}/src/Makefile
-                   ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${sources}
-                   ${plugin_headers})
+                   ${package_files}/INDEX ${package_files}/README ${package_files}/NEWS
+                   ${package_files}/src/Makefile ${CMAKE_SOURCE_DIR}/LICENSE ${sources}
+                   ${plugin_headers} ${SELF_CHECK} ${SELF_CHECK_BITS})
 add_custom_command(OUTPUT ${OCTAVE_PACKAGE_ARCHIVE}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${package_tree}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${package_tree}/src/help
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${package_tree}/src/help ${package_tree}/inst
   COMMAND ${CMAKE_COMMAND} -E copy ${package_stage}/DESCRIPTION ${package_files}/INDEX
-          ${package_tree}
+          ${package_files}/README ${package_files}/NEWS ${package_tree}
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${package_tree}/COPYING
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${package_tree}/NEWS
+  COMMAND ${CMAKE_COMMAND} -E copy ${SELF_CHECK} ${SELF_CHECK_BITS} ${package_tree}/inst
   COMMAND ${CMAKE_COMMAND} -E copy ${package_files}/src/Makefile ${package_stage}/plugins.mk
           ${package_tree}/src
   ${copies}
@@ -74,6 +76,7 @@ add_custom_command(OUTPUT ${OCTAVE_PACKAGE_ARCHIVE}
   DEPENDS ${package_inputs}
   COMMENT "Assembling the Octave package ${OCTAVE_PACKAGE}.tar.gz")
 add_custom_target(octave_package ALL DEPENDS ${OCTAVE_PACKAGE_ARCHIVE})
+add_dependencies(octave_package self_check_bits)
 
 if(BUILD_TESTING)
   # pkg installs into, and lists its packages in, this folder only: the
@@ -106,7 +109,28 @@ if(BUILD_TESTING)
   add_test(NAME octave_package_pkg_test
            COMMAND ${octave_in_tests} --eval "${load_package} run_package_tests('tarvex-mollun')"
            WORKING_DIRECTORY ${package_test_folder})
+  # The users' self-check, as a user runs it after installing: on the
+  # installed package, and on the Octave plug-ins in their folder. Then with
+  # one bit flipped in two of its expected results (a NaN's payload and a
+  # long fit), where it must report exactly those two cases.
+  set(check_self_check ${CMAKE_SOURCE_DIR}/tests/check-self-check ${OCTAVE_CLI})
+  add_test(NAME octave_package_self_check
+           COMMAND ${check_self_check} 0 --path ${CMAKE_SOURCE_DIR}/tests/octave
+                   --eval "${load_package} tarvex_mollun_check")
+  add_test(NAME octave_self_check
+           COMMAND ${check_self_check} 0 --path ${OCTAVE_BUILD}
+                   --path ${CMAKE_BINARY_DIR}/selfcheck --eval tarvex_mollun_check)
+  set(flipped ${CMAKE_BINARY_DIR}/selfcheck/flipped_bits.txt)
+  add_test(NAME octave_self_check_detects_a_bit
+           COMMAND ${check_self_check} 2 --flip ${SELF_CHECK_BITS} ${flipped}
+                   payload-nan-in-last-row unit-weights
+                   --path ${OCTAVE_BUILD} --path ${CMAKE_BINARY_DIR}/selfcheck
+                   --eval "tarvex_mollun_check('${flipped}')")
+  # Octave cannot interrupt a plug-in: a call that never ends is caught here
+  # (each run takes about 1.5 s).
+  set_tests_properties(octave_package_self_check octave_self_check octave_self_check_detects_a_bit
+                       PROPERTIES TIMEOUT 120)
   list(TRANSFORM plugins PREPEND octave_package_ OUTPUT_VARIABLE suite_tests)
   set_tests_properties(${suite_tests} octave_package_help octave_package_pkg_test
-                       PROPERTIES FIXTURES_REQUIRED octave_package)
+                       octave_package_self_check PROPERTIES FIXTURES_REQUIRED octave_package)
 endif()

@@ -1,19 +1,24 @@
 # The release package a user downloads, one ZIP per platform,
 # tarvex-mollun-<version>-<system>.zip in <build>/package: the two plug-ins,
-# their help files (with the version line), a README for users, the changelog
-# and the licence, in a folder tarvex-mollun-<version>. Every build makes it afresh: the release component is
-# installed into a folder of the same name, which is then zipped.
+# their help files (with the version line), the self-check with its expected
+# bits, a README for users, the changelog, the citation file and the
+# licence, in a folder tarvex-mollun-<version>. Every build makes it afresh:
+# the release component is installed into a folder of the same name, which
+# is then zipped.
 if(WIN32)
   set(RELEASE_SYSTEM win64)
 else()
   set(RELEASE_SYSTEM linux64)
 endif()
+include(cmake/self-check.cmake)
+
 # Staged quietly: the build's output stays the build's.
 set(CMAKE_INSTALL_MESSAGE NEVER)
 # Plug-ins are modules, installed as LIBRARY on every platform.
 install(TARGETS tarvex mollun LIBRARY DESTINATION . COMPONENT release)
 install(FILES $<TARGET_PROPERTY:tarvex,PLUGIN_HELP> $<TARGET_PROPERTY:mollun,PLUGIN_HELP>
-              CHANGELOG.md LICENSE DESTINATION . COMPONENT release)
+              ${SELF_CHECK} ${SELF_CHECK_BITS} CHANGELOG.md CITATION.cff LICENSE
+        DESTINATION . COMPONENT release)
 install(FILES docs/release-readme.md DESTINATION . RENAME README.md COMPONENT release)
 install(FILES docs/demo.png DESTINATION docs COMPONENT release)
 
@@ -32,3 +37,6 @@ add_custom_target(release_package ALL
   COMMENT "Packing ${release_name}.zip"
   VERBATIM)
 add_dependencies(release_package tarvex mollun)
+if(TARGET self_check_bits)
+  add_dependencies(release_package self_check_bits)
+endif()

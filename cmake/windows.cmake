@@ -1,11 +1,15 @@
 # The Windows build: the same project cross-compiled with mingw-w64 into
-# build/windows, packed as its release ZIP, and its suites run under Wine.
+# build/windows, packed as its release ZIP, and its suites run under Wine
+# (which a build without tests, such as the release's, does not need).
 find_program(MINGW_CXX NAMES x86_64-w64-mingw32-g++-posix)
 find_program(MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump)
 find_program(WINE NAMES wine64 wine PATHS /usr/lib/wine)
-if(NOT MINGW_CXX OR NOT MINGW_OBJDUMP OR NOT WINE)
-  skip_part("the Windows build and its tests under Wine"
-            "install g++-mingw-w64-x86-64, wine and wine64")
+if(NOT MINGW_CXX OR NOT MINGW_OBJDUMP)
+  skip_part("the Windows build and its tests under Wine" "install g++-mingw-w64-x86-64")
+  return()
+endif()
+if(BUILD_TESTING AND NOT WINE)
+  skip_part("the Windows build and its tests under Wine" "install wine and wine64")
   return()
 endif()
 if(BUILD_TESTING AND NOT EXISTS /usr/src/googletest/CMakeLists.txt)
@@ -15,10 +19,16 @@ if(BUILD_TESTING AND NOT EXISTS /usr/src/googletest/CMakeLists.txt)
 endif()
 
 include(cmake/sub-build.cmake)
+include(cmake/self-check.cmake)
 set(WINDOWS_BUILD ${CMAKE_BINARY_DIR}/windows)
 add_sub_build(windows
   CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64.cmake
-             -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE})
+             -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DSELF_CHECK_BITS=${SELF_CHECK_BITS}
+             -DBUILD_TESTING=${BUILD_TESTING})
+# Its ZIP ships the self-check's bits that this build writes.
+if(TARGET self_check_bits)
+  add_dependencies(windows self_check_bits)
+endif()
 
 if(BUILD_TESTING)
   set(wine_run ${CMAKE_SOURCE_DIR}/cmake/wine-run ${WINE} ${CMAKE_BINARY_DIR}/wine-prefix)
@@ -43,5 +53,5 @@ if(BUILD_TESTING)
   limit_test_time(shared_cases_windows slow)
   add_test(NAME windows_release_package
            COMMAND ${CMAKE_SOURCE_DIR}/tests/check-package ${WINDOWS_BUILD}/package
-                   ${PROJECT_VERSION} win64 ${WINDOWS_BUILD}/bin .mexw64)
+                   ${PROJECT_VERSION} win64 ${WINDOWS_BUILD}/bin .mexw64 ${SELF_CHECK_BITS})
 endif()
