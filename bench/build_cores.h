@@ -17,7 +17,7 @@ struct BuildCores {
     bool (*fitColumn)(double*, const double*, int32_t, const FitPaths&, const FitThresholds&);
     int64_t (*replaceRunsDensely)(double*, const double*, int32_t, DensePassPath, int32_t, int);
     bool (*sumRunsInterleaved)(const double*, const double*, RunToSum*, int32_t, LastRunSums,
-                               const ReplacedRuns*);
+                               const ListedRuns*);
 };
 
 // The cores of the build that compiles this.

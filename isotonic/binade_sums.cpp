@@ -20,6 +20,7 @@ constexpr int32_t kBlockRows = 64;
 // Increments below this many ulps: their rounded values, summed over a
 // block in any order, stay exact integers in doubles (64 * 2^45 = 2^51).
 constexpr double kMaxUlps = 35184372088832.0;  // 2^45
+static_assert(kBlockRows % 4 == 0, "a block is taken four rows to a vector");
 static_assert(kBlockRows * kMaxUlps <= 2251799813685248.0, "a block's sums of whole ulps must stay exact (2^51)");
 
 // A total as signed whole ulps of its binade, where its significand lies
@@ -131,11 +132,7 @@ void addInBinades(RunTotals& totals, const double* v, const double* w, int32_t f
         }
         // A block row by row, across the binade or the tie.
         const int32_t end = std::min(last, i + kBlockRows - 1);
-        for (; i <= end; ++i) {
-            weight = weight + w[i];
-            const double product = w[i] * v[OneValue ? 0 : i];
-            weighted = weighted + product;
-        }
+        for (; i <= end; ++i) addRow(weight, weighted, w[i], v[OneValue ? 0 : i]);
     }
     totals.weight = weight;
     totals.weighted = weighted;
@@ -147,7 +144,7 @@ void addRowsInBinades(RunTotals& totals, const double* v, const double* w, int32
     addInBinades<false>(totals, v, w, first, last);
 }
 
-void addEqualRowsInBinades(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
+void addRowsOfOneValueInBinades(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
     addInBinades<true>(totals, &value, w, first, last);
 }
 
@@ -155,10 +152,10 @@ void addEqualRowsInBinades(RunTotals& totals, double value, const double* w, int
 
 // Never called: no path set of such a build takes the sums in binades.
 void addRowsInBinades(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
-    addEachRow(totals, v, w, first, last);
+    addRowsOneByOne(totals, v, w, first, last);
 }
-void addEqualRowsInBinades(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
-    addEqualRows(totals, value, w, first, last, false);
+void addRowsOfOneValueInBinades(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
+    addRowsOfOneValue(totals, value, w, first, last, false);
 }
 
 #endif

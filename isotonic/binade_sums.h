@@ -6,7 +6,7 @@
 #include "run_totals.h"
 
 // Adds rows first ... last of v and w to the totals in row order with the
-// results of addEachRow, both totals being numbers before and after (the
+// results of addRowsOneByOne, both totals being numbers before and after (the
 // caller sums NaN totals again). While a total stays inside one binade of
 // ulp u, each addition rounds the exact sum to a multiple of u and so adds
 // its increment rounded to a whole number of ulps; unless that rounding is
@@ -22,4 +22,4 @@ void addRowsInBinades(RunTotals& totals, const double* v, const double* w, int32
 
 // addRowsInBinades for rows first ... last that all hold `value`, read from
 // no slot of v.
-void addEqualRowsInBinades(RunTotals& totals, double value, const double* w, int32_t first, int32_t last);
+void addRowsOfOneValueInBinades(RunTotals& totals, double value, const double* w, int32_t first, int32_t last);

@@ -54,6 +54,9 @@ struct RunResult {
 };
 
 constexpr int kMaxLanes = 4;
+// A lane of a full block holds kDensePassBlockRows / L rows: with none, a
+// pass would never move down the column.
+static_assert(kDensePassBlockRows >= kMaxLanes, "every lane of a full block holds a row");
 
 // The working arrays of one block. Row k*q + t of a block whose L lanes hold
 // q rows each is at slot t*L + k (the rows left over after the lanes, fewer
@@ -68,6 +71,7 @@ struct Block {
 
 template <int L>
 struct Lanes {
+    static_assert(L >= 1 && L <= kMaxLanes, "a block keeps the ends of kMaxLanes lanes at most");
     typedef double Values __attribute__((vector_size(8 * L)));
     typedef int64_t Masks __attribute__((vector_size(8 * L)));
     // Sets x to the vector whose lane k is lane(k), and calls each(k, x[k])
@@ -111,9 +115,7 @@ inline bool sumRow(RunState& state, Block& block, const BlockPlace& place, int32
                    bool continues) {
     const double value = place.v[place.b + row], weight = place.w[place.b + row];
     if (!continues) state = {0.0, 0.0, value};
-    state.weight = state.weight + weight;
-    const double product = weight * value;
-    state.weighted = state.weighted + product;
+    addRow(state.weight, state.weighted, weight, value);
     block.first[slot] = state.first;
     block.mean[slot] = state.weighted / state.weight;
     block.continues[slot] = continues ? ~uint64_t{0} : 0;
@@ -132,11 +134,7 @@ inline bool sumContinuingRows(RunState& state, Block& block, const BlockPlace& p
     const double* v = place.v + place.b + lane * place.q;
     const double* w = place.w + place.b + lane * place.q;
     double weight = state.weight, weighted = state.weighted;
-    for (int32_t step = 0; step < count; ++step) {
-        weight = weight + w[step];
-        const double product = w[step] * v[step];
-        weighted = weighted + product;
-    }
+    for (int32_t step = 0; step < count; ++step) addRow(weight, weighted, w[step], v[step]);
     state.weight = weight;
     state.weighted = weighted;
     const int32_t slot = (count - 1) * L + lane;
@@ -169,9 +167,10 @@ __attribute__((always_inline)) inline bool sumLanes(const BlockPlace& place, dou
         Of::set(value, [&](int32_t k) { return v[k * q + t]; });
         Of::set(rowWeight, [&](int32_t k) { return w[k * q + t]; });
         const Masks continues = previous >= value;
-        weight = (Values)((Masks)weight & continues) + rowWeight;
-        const Values product = rowWeight * value;
-        weighted = (Values)((Masks)weighted & continues) + product;
+        // A row that does not continue the run above begins its totals at +0.
+        weight = (Values)((Masks)weight & continues);
+        weighted = (Values)((Masks)weighted & continues);
+        addRow(weight, weighted, rowWeight, value);
         first = (Values)(((Masks)first & continues) | ((Masks)value & ~continues));
         const Values mean = weighted / weight;
         nanMeans |= mean != mean;

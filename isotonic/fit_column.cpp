@@ -5,7 +5,7 @@
 
 #include "../common/each_lane.h"
 #include "dense_pass.h"
-#include "replaced_runs.h"
+#include "listed_runs.h"
 #include "revisit_pass.h"
 #include "run_totals.h"
 
@@ -92,22 +92,22 @@ bool noRunOfTwoRows(const double* v, int32_t m) {
 }
 
 // One pass over the whole column, every row current before and after it;
-// returns whether it replaced a run. `replaced`, if given, receives the
+// returns whether it replaced a run. `listed`, if given, receives the
 // runs it replaced.
-inline bool scanWholeColumn(double* v, const double* w, int32_t m, ReplacedRuns* replaced) {
-    if (replaced) replaced->clear();
+inline bool scanWholeColumn(double* v, const double* w, int32_t m, ListedRuns* listed) {
+    if (listed) listed->clear();
     bool pooled = false;
     for (int32_t s = 0; s < m - 1;) {
         const int32_t e = runEnd(v, m, s);
         if (e > s && v[s] != v[e]) {
             RunTotals totals;
-            addShortOrLongRows(totals, v, w, s, e);
+            addRowsOfAnyLength(totals, v, w, s, e);
             totals = withPlainNaN(totals, v, w, s, e);
             const double mean = runMean(totals);
             fillRows(v, s, e, mean);
             pooled = true;
             // Whether its weights are equal is found if a later pass needs it.
-            if (replaced && mean == mean) replaced->add({s, e, totals.weight, false, true});
+            if (listed && mean == mean) listed->add({s, e, totals.weight, false, true});
         }
         s = e + 1;
     }
@@ -125,12 +125,12 @@ NOT_INLINED void passesAfterDensePasses(double* v, const double* w, int32_t m, c
         }
         return;
     }
-    ReplacedRuns replaced;
-    auto fewListed = [&] { return !replaced.overflowed() && int64_t{replaced.count()} * rowsPerListedRun <= m; };
+    ListedRuns listed;
+    auto fewListed = [&] { return !listed.overflowed() && int64_t{listed.count()} * rowsPerListedRun <= m; };
     do {
-        scanWholeColumn(v, w, m, &replaced);
-    } while (!replaced.empty() && !fewListed());
-    if (!replaced.empty()) revisitReplacedRuns(v, w, m, replaced, paths);
+        scanWholeColumn(v, w, m, &listed);
+    } while (!listed.empty() && !fewListed());
+    if (!listed.empty()) revisitListedRuns(v, w, m, listed, paths);
 }
 
 }  // namespace

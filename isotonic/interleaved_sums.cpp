@@ -28,12 +28,12 @@ struct Lane {
 };
 
 // Moves the lane into the segment that begins at its row.
-inline void enterSegment(Lane& lane, const double* v, const RunToSum& run, const ReplacedRuns* listed) {
+inline void enterSegment(Lane& lane, const double* v, const RunToSum& run, const ListedRuns* listed) {
     if (lane.next < run.to && lane.row == (*listed)[lane.next].first) {
-        const ReplacedRun& held = (*listed)[lane.next++];
-        lane.value = v + held.first;
+        const ListedRun& listedRun = (*listed)[lane.next++];
+        lane.value = v + listedRun.first;
         lane.stride = 0;
-        lane.end = held.last + 1;
+        lane.end = listedRun.last + 1;
     } else {
         lane.value = v + lane.row;
         lane.stride = 1;
@@ -61,10 +61,8 @@ void addToLanesReading(Lane (&lanes)[L], const double* w, int32_t rows) {
     for (int32_t t = 0; t < rows; ++t) {
         eachLane<L>([&](auto k) {
             const double rowWeight = pw[k][t];
-            weight[k] = weight[k] + rowWeight;
-            const double product = rowWeight * pv[k][(Reads >> k) & 1 ? t : 0];
-            weighted[k] = weighted[k] + product;
-            differ[k] |= bitsOf(rowWeight) ^ common[k];
+            addRow(weight[k], weighted[k], rowWeight, pv[k][(Reads >> k) & 1 ? t : 0]);
+            noteWeightBits(differ[k], common[k], rowWeight);
         });
     }
     eachLane<L>([&](auto k) {
@@ -94,14 +92,14 @@ inline void addToLanes(Lane (&lanes)[L], const double* w, int32_t rows) {
 // Adds the rest of the lane's run alone: its stretches of rows in binades,
 // its listed runs as stretches of equal values.
 void finishInBinades(Lane& lane, const double* v, const double* w, const RunToSum& run,
-                     const ReplacedRuns* listed) {
+                     const ListedRuns* listed) {
     const int32_t rest = lane.row, last = run.last;
     RunTotals totals{lane.weight, lane.weighted};
     for (;;) {
         if (lane.stride == 1)
             addRowsInBinades(totals, v, w, lane.row, lane.end - 1);
         else
-            addEqualRowsInBinades(totals, *lane.value, w, lane.row, lane.end - 1);
+            addRowsOfOneValueInBinades(totals, *lane.value, w, lane.row, lane.end - 1);
         lane.row = lane.end;
         // Totals that came out NaN are summed again by the caller.
         if (lane.row > last || totals.weight != totals.weight || totals.weighted != totals.weighted) break;
@@ -120,7 +118,7 @@ void finishInBinades(Lane& lane, const double* v, const double* w, const RunToSu
 }  // namespace
 
 bool sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count, LastRunSums lastRuns,
-                        const ReplacedRuns* listed) {
+                        const ListedRuns* listed) {
     if (!runsHere({DensePassPath::twoLanes, RevisitSums::chosen, lastRuns})) return false;
     constexpr int L = kInterleavedRuns;
     // Runs shorter than this spend too many of their rows in the binades

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "fit_paths.h"
-#include "replaced_runs.h"
+#include "listed_runs.h"
 #include "run_totals.h"
 
 // A run whose totals are summed row by row, from +0, in row order. (Plain
@@ -29,7 +29,7 @@ struct RunToSum {
 // kInterleavedRuns runs are in flight, one row of each per step, each run
 // still one running total in row order with its products rounded before
 // they are added; a run that ends hands its place to the next in the list.
-// The totals are those addEachRow gives (NaN totals excepted: see
+// The totals are those addRowsOneByOne gives (NaN totals excepted: see
 // plainTotalsHoldingNaN).
 //
 // Once too few runs are left to fill the lanes, each is summed alone, as
@@ -39,4 +39,4 @@ struct RunToSum {
 // refused: nothing is summed and the result is false.
 inline constexpr int32_t kInterleavedRuns = 4;
 bool sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count, LastRunSums lastRuns,
-                        const ReplacedRuns* listed = nullptr);
+                        const ListedRuns* listed = nullptr);

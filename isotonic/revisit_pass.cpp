@@ -13,8 +13,8 @@
 // pass before it changed. A run of the next pass that holds no row the
 // last pass replaced lies inside one run of the last pass that was left
 // alone, so its values are all equal and it is left alone again: only the
-// runs that hold a replaced run can be replaced. Each of those is found by
-// widening a replaced run (whose rows are all equal, so it lies inside one
+// runs that hold a listed run can be replaced. Each of those is found by
+// widening a listed run (whose rows are all equal, so it lies inside one
 // run) up and down while the values do not increase.
 
 namespace {
@@ -27,7 +27,7 @@ int32_t runStart(const double* v, int32_t top, int32_t s) {
 
 // Writes the value of each of runs[from] ... runs[to - 1] into its interior,
 // where it is not there yet.
-void fillInteriors(double* v, const ReplacedRuns& runs, int32_t from, int32_t to) {
+void fillInteriors(double* v, const ListedRuns& runs, int32_t from, int32_t to) {
     for (int32_t k = from; k < to; ++k)
         if (!runs[k].filled) fillRows(v, runs[k].first + 1, runs[k].last - 1, v[runs[k].first]);
 }
@@ -50,13 +50,13 @@ public:
 
     // Sums the runs that wait to be summed row by row, then writes each
     // run's mean in row order and lists the runs that keep one.
-    void finish(double* v, const double* w, ReplacedRuns& replaced, int32_t& kept, LastRunSums lastRuns) {
-        if (toSum_ > 0) sumRunsInterleaved(v, w, runs_, count_, lastRuns, &replaced);
+    void finish(double* v, const double* w, ListedRuns& listed, int32_t& kept, LastRunSums lastRuns) {
+        if (toSum_ > 0) sumRunsInterleaved(v, w, runs_, count_, lastRuns, &listed);
         for (int32_t r = 0; r < count_; ++r) {
             const RunToSum& run = runs_[r];
             RunTotals totals{run.weight, run.weighted};
             if (std::isnan(totals.weight) || std::isnan(totals.weighted)) {
-                fillInteriors(v, replaced, run.from, run.to);
+                fillInteriors(v, listed, run.from, run.to);
                 totals = plainTotalsHoldingNaN(v, w, run.first, run.last);
             }
             const double mean = runMean(totals);
@@ -66,7 +66,7 @@ public:
                 // The list is rewritten in place while this pass reads it:
                 // the run goes to index `kept`, which is at most the index
                 // of the first listed run it holds (run.from), read already.
-                replaced.set(kept++, {run.first, run.last, totals.weight, run.equalWeights, false});
+                listed.set(kept++, {run.first, run.last, totals.weight, run.equalWeights, false});
             } else {
                 fillRows(v, run.first, run.last, mean);
             }
@@ -109,8 +109,7 @@ private:
 // between and around them, which hold one value each. A run that begins
 // where its first listed run begins takes that run's weight total, the
 // same chain of additions over the same rows.
-void sumByStretches(RunToSum& run, const double* v, const double* w, const ReplacedRuns& replaced,
-                    ColumnWeights& weights) {
+void sumByStretches(RunToSum& run, const double* v, const double* w, const ListedRuns& listed, ColumnWeights& weights) {
     const bool allEqual = weights.allEqual();
     RunTotals totals;
     bool equalWeights = true;
@@ -118,21 +117,22 @@ void sumByStretches(RunToSum& run, const double* v, const double* w, const Repla
     int32_t row = s;  // the first row not yet added
     auto addStretch = [&](int32_t first, int32_t last, bool knownEqual) {
         if (!knownEqual && last - first + 1 >= kKnownStretchLength) weights.compared(last - first + 1);
-        const bool equal = addEqualRows(totals, v[first], w, first, last, knownEqual);
+        const bool equal = addRowsOfOneValue(totals, v[first], w, first, last, knownEqual);
         equalWeights = equalWeights && equal && sameBits(w[first], w[s]);
     };
     int32_t r = run.from;
-    if (replaced[r].first == s) {
-        totals.weight = replaced[r].weight;
-        const bool equal = addEqualProducts(totals, v[s], w, s, replaced[r].last, replaced[r].equalWeights || allEqual);
+    if (listed[r].first == s) {
+        totals.weight = listed[r].weight;
+        const bool equal =
+            addProductsOfOneValue(totals, v[s], w, s, listed[r].last, listed[r].equalWeights || allEqual);
         equalWeights = equal;
-        row = replaced[r].last + 1;
+        row = listed[r].last + 1;
         ++r;
     }
     for (; r < run.to; ++r) {
-        if (row < replaced[r].first) addStretch(row, replaced[r].first - 1, allEqual);
-        addStretch(replaced[r].first, replaced[r].last, replaced[r].equalWeights || allEqual);
-        row = replaced[r].last + 1;
+        if (row < listed[r].first) addStretch(row, listed[r].first - 1, allEqual);
+        addStretch(listed[r].first, listed[r].last, listed[r].equalWeights || allEqual);
+        row = listed[r].last + 1;
     }
     if (row <= run.last) addStretch(row, run.last, allEqual);
     run.weight = totals.weight;
@@ -141,9 +141,9 @@ void sumByStretches(RunToSum& run, const double* v, const double* w, const Repla
 }
 
 // Whether every listed run from ... to - 1 has weights known to be equal.
-bool listedWeightsEqual(const ReplacedRuns& replaced, int32_t from, int32_t to) {
+bool listedWeightsEqual(const ListedRuns& listed, int32_t from, int32_t to) {
     for (int32_t r = from; r < to; ++r)
-        if (!replaced[r].equalWeights) return false;
+        if (!listed[r].equalWeights) return false;
     return true;
 }
 
@@ -156,25 +156,25 @@ bool listedWeightsEqual(const ReplacedRuns& replaced, int32_t from, int32_t to) 
 // that each hold one value: the listed runs, and between and around them
 // rows the last pass left alone, which lie inside one run that it found
 // with equal ends. So a run is widened over listed runs in one step each.
-void revisitOnce(double* v, const double* w, int32_t m, ReplacedRuns& replaced, PendingRuns& pending,
+void revisitOnce(double* v, const double* w, int32_t m, ListedRuns& listed, PendingRuns& pending,
                  ColumnWeights& weights, const FitPaths& paths) {
     const RevisitSums sums = paths.revisitSums;
-    const int32_t count = replaced.count();
+    const int32_t count = listed.count();
     int32_t kept = 0;
     int32_t done = -1;  // the last row of this pass's latest run
     for (int32_t k = 0; k < count;) {
         // Rows above `done` still hold the values this pass began with, and
         // the run that ended at `done` ended at a decrease of those values.
-        const int32_t s = runStart(v, done + 1, replaced[k].first);
-        int32_t e = replaced[k].last;
+        const int32_t s = runStart(v, done + 1, listed[k].first);
+        int32_t e = listed[k].last;
         int32_t next = k + 1;  // the first listed run below this run
         while (e < m - 1 && v[e] >= v[e + 1]) {
             ++e;
-            if (next < count && e == replaced[next].first) e = replaced[next++].last;
+            if (next < count && e == listed[next].first) e = listed[next++].last;
         }
         done = e;
         if (v[s] == v[e]) {  // left alone: its listed runs leave the list
-            fillInteriors(v, replaced, k, next);
+            fillInteriors(v, listed, k, next);
             k = next;
             continue;
         }
@@ -184,25 +184,25 @@ void revisitOnce(double* v, const double* w, int32_t m, ReplacedRuns& replaced, 
         RunToSum run{s, e, 0.0, 0.0, false, k, next, false};
         const bool byStretches =
             sums == RevisitSums::byStretches ||
-            (sums == RevisitSums::chosen && (weights.allEqual() || listedWeightsEqual(replaced, k, next)));
+            (sums == RevisitSums::chosen && (weights.allEqual() || listedWeightsEqual(listed, k, next)));
         if (byStretches) {
-            sumByStretches(run, v, w, replaced, weights);
+            sumByStretches(run, v, w, listed, weights);
             run.summed = true;
         }
         pending.add(run);
-        if (pending.full()) pending.finish(v, w, replaced, kept, paths.lastRunSums);
+        if (pending.full()) pending.finish(v, w, listed, kept, paths.lastRunSums);
         k = next;
     }
-    pending.finish(v, w, replaced, kept, paths.lastRunSums);
-    replaced.truncate(kept);
+    pending.finish(v, w, listed, kept, paths.lastRunSums);
+    listed.truncate(kept);
 }
 
 }  // namespace
 
-void revisitReplacedRuns(double* v, const double* w, int32_t m, ReplacedRuns& replaced, const FitPaths& paths) {
+void revisitListedRuns(double* v, const double* w, int32_t m, ListedRuns& listed, const FitPaths& paths) {
     PendingRuns pending;
     ColumnWeights weights(w, m);
     do {
-        revisitOnce(v, w, m, replaced, pending, weights, paths);
-    } while (!replaced.empty());
+        revisitOnce(v, w, m, listed, pending, weights, paths);
+    } while (!listed.empty());
 }

@@ -15,7 +15,7 @@ namespace {
 // have the bits of w[first], in closed form; to the weight total too when
 // `withWeight`.
 template <bool withWeight>
-void addInClosedForm(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
+void addRowsOfOneValueAndWeight(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
     const double product = w[first] * value;
     if (withWeight) totals.weight = addRepeatedly(totals.weight, w[first], last - first + 1);
     totals.weighted = addRepeatedly(totals.weighted, product, last - first + 1);
@@ -25,40 +25,39 @@ void addInClosedForm(RunTotals& totals, double value, const double* w, int32_t f
 // weight total too when `withWeight`); returns whether all their weights
 // have the bits of w[first].
 template <bool withWeight>
-bool addEachRowOf(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
+bool addRowsOfOneValueOneByOne(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
     double weight = totals.weight, weighted = totals.weighted;
     uint64_t common;
     std::memcpy(&common, w + first, sizeof common);
     uint64_t differ = 0;
     for (int32_t i = first; i <= last; ++i) {
-        if (withWeight) weight = weight + w[i];
-        const double product = w[i] * value;
-        weighted = weighted + product;
-        uint64_t bits;
-        std::memcpy(&bits, w + i, sizeof bits);
-        differ |= bits ^ common;
+        if (withWeight)
+            addRow(weight, weighted, w[i], value);
+        else
+            addProduct(weighted, w[i], value);
+        noteWeightBits(differ, common, w[i]);
     }
     totals.weight = weight;
     totals.weighted = weighted;
     return differ == 0;
 }
 
-// addEqualRows, and with `withWeight` false addEqualProducts.
+// addRowsOfOneValue, and with `withWeight` false addProductsOfOneValue.
 template <bool withWeight>
-bool addEqualRowsTo(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
+bool addRowsOfOneValueTo(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
                     bool knownEqual) {
-    if (last - first + 1 < kKnownStretchLength) return addEachRowOf<withWeight>(totals, value, w, first, last);
+    if (last - first + 1 < kKnownStretchLength) return addRowsOfOneValueOneByOne<withWeight>(totals, value, w, first, last);
     if (!knownEqual && !sameWeights(w, first, last)) {
-        addEachRowOf<withWeight>(totals, value, w, first, last);
+        addRowsOfOneValueOneByOne<withWeight>(totals, value, w, first, last);
         return false;
     }
-    addInClosedForm<withWeight>(totals, value, w, first, last);
+    addRowsOfOneValueAndWeight<withWeight>(totals, value, w, first, last);
     return true;
 }
 
 }  // namespace
 
-void addRows(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
+void addRowsFindingStretches(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
     // Rows are added one by one, in the same loop that looks for a row that
     // may begin a long stretch of equal values (the row kFoundStretchLength
     // - 1 below holds its value too).
@@ -66,33 +65,30 @@ void addRows(RunTotals& totals, const double* v, const double* w, int32_t first,
         double weight = totals.weight, weighted = totals.weighted;
         for (; i <= last && (last - i < kFoundStretchLength - 1 ||
                              !sameBits(v[i + kFoundStretchLength - 1], v[i]));
-             ++i) {
-            weight = weight + w[i];
-            const double product = w[i] * v[i];
-            weighted = weighted + product;
-        }
+             ++i)
+            addRow(weight, weighted, w[i], v[i]);
         totals.weight = weight;
         totals.weighted = weighted;
         if (i > last) break;
         int32_t end = i + 1;
         while (end <= last && sameBits(v[end], v[i])) ++end;
         if (end - i >= kFoundStretchLength && sameWeights(w, i, end - 1)) {
-            addInClosedForm<true>(totals, v[i], w, i, end - 1);
+            addRowsOfOneValueAndWeight<true>(totals, v[i], w, i, end - 1);
         } else {
-            addEachRow(totals, v, w, i, end - 1);
+            addRowsOneByOne(totals, v, w, i, end - 1);
         }
         i = end;
     }
 }
 
-bool addEqualRows(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
+bool addRowsOfOneValue(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
                   bool knownEqual) {
-    return addEqualRowsTo<true>(totals, value, w, first, last, knownEqual);
+    return addRowsOfOneValueTo<true>(totals, value, w, first, last, knownEqual);
 }
 
-bool addEqualProducts(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
+bool addProductsOfOneValue(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
                       bool knownEqual) {
-    return addEqualRowsTo<false>(totals, value, w, first, last, knownEqual);
+    return addRowsOfOneValueTo<false>(totals, value, w, first, last, knownEqual);
 }
 
 // Whether weights first ... last all have the same bits: one sweep without
@@ -105,16 +101,8 @@ bool sameWeights(const double* w, int32_t first, int32_t last) {
     uint64_t differ[kStep] = {0, 0, 0, 0};
     int32_t i = first + 1;
     for (; i + kStep - 1 <= last; i += kStep)
-        eachLane<kStep>([&](auto k) {
-            uint64_t bits;
-            std::memcpy(&bits, w + i + k, sizeof bits);
-            differ[k] |= bits ^ common;
-        });
-    for (; i <= last; ++i) {
-        uint64_t bits;
-        std::memcpy(&bits, w + i, sizeof bits);
-        differ[0] |= bits ^ common;
-    }
+        eachLane<kStep>([&](auto k) { noteWeightBits(differ[k], common, w[i + k]); });
+    for (; i <= last; ++i) noteWeightBits(differ[0], common, w[i]);
     return (differ[0] | differ[1] | differ[2] | differ[3]) == 0;
 }
 

@@ -7,16 +7,19 @@
 // The functions that add rows of a run to its totals all give the bits of
 // the row-by-row sums; they differ in what they may assume and how they add:
 //
-//   function                 rows it takes                      how
-//   addEachRow               any                                one by one
-//   addRows                  any                                one by one; found stretches of 64+ same-bit
-//                                                               values and weights in closed form
-//   addShortOrLongRows       any                                addEachRow below 64 rows, else addRows
-//   addEqualRows             all of one value (not read from v) closed form from 16 rows when weights agree
-//   addEqualProducts         as addEqualRows, weight total known the weighted total alone
-//   addRowsInBinades         any, totals numbers (binade_sums.h) blocks of 64 in whole ulps
-//   addEqualRowsInBinades    all of one value                   likewise
-//   plainTotalsHoldingNaN    any, for totals that came out NaN  one by one, each total held at its first NaN
+//   function                    rows it takes                       how
+//   addRow                      one (scalar or vector lanes)        the row step every other form repeats
+//   addRowsOneByOne             any                                 one by one
+//   addRowsFindingStretches     any                                 one by one; found stretches of 64+ same-bit
+//                                                                   values and weights in closed form
+//   addRowsOfAnyLength          any                                 addRowsOneByOne below 64 rows, else
+//                                                                   addRowsFindingStretches
+//   addRowsOfOneValue           all of one value (not read from v)  closed form from 16 rows when weights agree
+//   addProductsOfOneValue       as addRowsOfOneValue, weight total  the weighted total alone
+//                               known
+//   addRowsInBinades            any, totals numbers (binade_sums.h) blocks of 64 in whole ulps
+//   addRowsOfOneValueInBinades  all of one value, totals numbers    likewise
+//   plainTotalsHoldingNaN       any, for totals that came out NaN   one by one, each total held at its first NaN
 
 // Whether two doubles have the same bits (NaNs with one payload are the same;
 // +0 and -0 are not): stretches of equal values and weights are found by it.
@@ -50,6 +53,39 @@ struct RunTotals {
     double weighted = 0.0;  // w[first]*v[first] + ... + w[last]*v[last], likewise
 };
 
+#if defined(__GNUC__)
+#define ROW_STEP_INLINE __attribute__((always_inline)) inline
+#else
+#define ROW_STEP_INLINE inline
+#endif
+
+// The step that adds one row to a run's running totals, written once for
+// every path that adds rows one by one: the weight first, then the product
+// of the row's weight and value, rounded, added to the weighted total, each
+// total the first operand of its addition. `Number` is double, or a vector
+// of doubles whose lanes each add a row of their own. Always inlined: a
+// call would take the totals through memory on every row.
+template <typename Number>
+ROW_STEP_INLINE void addProduct(Number& weighted, const Number& rowWeight, const Number& value) {
+    const Number product = rowWeight * value;
+    weighted = weighted + product;
+}
+template <typename Number>
+ROW_STEP_INLINE void addRow(Number& weight, Number& weighted, const Number& rowWeight, const Number& value) {
+    weight = weight + rowWeight;
+    addProduct(weighted, rowWeight, value);
+}
+
+// The sweep that tells whether weights all have one bit pattern, one row at
+// a time: the bits where `weight` differs from `common` (the first row's
+// bits) are or-ed into `differ`, which stays 0 while they agree. Without a
+// branch per row, it runs beside the sums or vectorised on its own.
+ROW_STEP_INLINE void noteWeightBits(uint64_t& differ, uint64_t common, double weight) {
+    uint64_t bits;
+    std::memcpy(&bits, &weight, sizeof bits);
+    differ |= bits ^ common;
+}
+
 // The run's mean, weighted / weight, under the NaN rule.
 inline double runMean(const RunTotals& totals) {
     return withNaNRule(totals.weighted / totals.weight, totals.weighted, totals.weight);
@@ -59,7 +95,7 @@ inline double runMean(const RunTotals& totals) {
 // product rounded before it is added. A long stretch of rows that all hold
 // the same value and the same weight adds the same product and the same
 // weight on every row, and is added in closed form.
-void addRows(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last);
+void addRowsFindingStretches(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last);
 
 // A stretch of equal values and weights at least this long is added in
 // closed form; below it, two dependent additions per row cost less than the
@@ -70,36 +106,33 @@ inline constexpr int32_t kFoundStretchLength = 64;
 
 // Adds rows first ... last one by one. The totals are held in locals: through
 // the reference they would go to memory and back on every row.
-inline void addEachRow(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
+inline void addRowsOneByOne(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
     double weight = totals.weight, weighted = totals.weighted;
-    for (int32_t i = first; i <= last; ++i) {
-        weight = weight + w[i];
-        const double product = w[i] * v[i];
-        weighted = weighted + product;
-    }
+    for (int32_t i = first; i <= last; ++i) addRow(weight, weighted, w[i], v[i]);
     totals.weight = weight;
     totals.weighted = weighted;
 }
 
-// addRows for a run too short to hold such a stretch, one tight loop here
+// addRowsFindingStretches for a run too short to hold such a stretch, one tight loop here
 // where passes call it for every run.
-inline void addShortOrLongRows(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
+inline void addRowsOfAnyLength(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
     if (last - first >= kFoundStretchLength - 1)
-        addRows(totals, v, w, first, last);
+        addRowsFindingStretches(totals, v, w, first, last);
     else
-        addEachRow(totals, v, w, first, last);
+        addRowsOneByOne(totals, v, w, first, last);
 }
 
-// Adds rows first ... last, which all hold `value`, as addRows does, without
+// Adds rows first ... last, which all hold `value`, as addRowsFindingStretches does, without
 // reading their slots in v. Returns whether all their weights have the bits
 // of w[first]; `knownEqual` says that they do.
-bool addEqualRows(RunTotals& totals, double value, const double* w, int32_t first, int32_t last, bool knownEqual);
+bool addRowsOfOneValue(RunTotals& totals, double value, const double* w, int32_t first, int32_t last, bool knownEqual);
 
 // Adds rows first ... last, which all hold `value`, to the weighted total
-// alone, as addEqualRows adds them: the caller holds their weight total,
+// alone, as addRowsOfOneValue adds them: the caller holds their weight total,
 // summed from +0 over the same rows. Returns whether all their weights have
 // the bits of w[first]; `knownEqual` says that they do.
-bool addEqualProducts(RunTotals& totals, double value, const double* w, int32_t first, int32_t last, bool knownEqual);
+bool addProductsOfOneValue(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
+                           bool knownEqual);
 
 // Whether weights first ... last all have the same bits.
 bool sameWeights(const double* w, int32_t first, int32_t last);

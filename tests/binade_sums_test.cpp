@@ -36,7 +36,7 @@ void expectSameAsEachRow(const RunTotals& start, const std::vector<double>& v, c
         reference::addRows({start.weight, start.weighted}, equal.data(), w.data(), 0, last);
     RunTotals blocks = start, blocksEqual = start;
     addRowsInBinades(blocks, v.data(), w.data(), 0, last);
-    addEqualRowsInBinades(blocksEqual, v[0], w.data(), 0, last);
+    addRowsOfOneValueInBinades(blocksEqual, v[0], w.data(), 0, last);
     for (const auto& [expected, actual] : {std::pair{plain.weight, blocks.weight}, {plain.weighted, blocks.weighted},
                                            {plainEqual.weight, blocksEqual.weight},
                                            {plainEqual.weighted, blocksEqual.weighted}}) {

@@ -14,7 +14,7 @@
 
 #include "dense_pass.h"
 #include "generated_arrays.h"
-#include "replaced_runs.h"
+#include "listed_runs.h"
 #include "run_totals.h"
 
 namespace {
@@ -106,7 +106,7 @@ void expectColumnsAsNamed(const std::string& name, FuzzInput input) {
         // The dips that the first pass replaces, one run each.
         const int64_t dips = std::stoll(name.substr(name.find_first_of("0123456789")));
         EXPECT_EQ(runs, dips);
-        const bool listFits = dips <= ReplacedRuns::kCapacity;
+        const bool listFits = dips <= ListedRuns::kCapacity;
         EXPECT_EQ(listFits, says(name, "revisit"));
         EXPECT_EQ(!listFits, says(name, "overflow"));
         // Revisited once few enough are left for the list; else every pass

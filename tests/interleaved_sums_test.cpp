@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fit_paths.h"
-#include "replaced_runs.h"
+#include "listed_runs.h"
 #include "run_sums_support.h"
 #include "support.h"
 
@@ -73,7 +73,7 @@ TEST(InterleavedSums, ReadListedRunsFromTheirFirstRows) {
         if (trial % 3 == 0) w.assign(m, 1.0);
         std::vector<double> stale = v;
         std::vector<RunToSum> runs;
-        ReplacedRuns listed;
+        ListedRuns listed;
         for (int32_t row = 0; static_cast<int32_t>(runs.size()) < trial;) {
             const bool longLength = random() % 6 == 0;
             const int32_t length = 2 + static_cast<int32_t>(random() % (longLength ? 6000 : 60));

@@ -19,7 +19,7 @@
 #include "fit_paths.h"
 #include "isotonic_columns.h"
 #include "reference_cores.h"
-#include "replaced_runs.h"
+#include "listed_runs.h"
 #include "support.h"
 
 namespace {
@@ -580,7 +580,7 @@ TEST(IsotonicColumnsDifferential, SignallingNaNsComeOutOfPooledRunsQuieted) {
 // long enough to revisit as many runs as that run's first row. The suite's
 // time limit names the test if the fit never ends.
 TEST(IsotonicColumnsDifferential, RunListBelowAtAndAboveItsCapacity) {
-    constexpr int32_t kCapacity = ReplacedRuns::kCapacity;
+    constexpr int32_t kCapacity = ListedRuns::kCapacity;
     for (int32_t runs : {kCapacity - 1, kCapacity, kCapacity + 1, kCapacity + 2, 2 * kCapacity}) {
         for (int32_t head : {300, 316}) {
             SCOPED_TRACE(std::to_string(runs) + " runs replaced in the first pass, the last ending on row " +
@@ -702,8 +702,8 @@ TEST(IsotonicColumnsDifferential, SpecialValuesInEveryPositionOfRevisitedColumns
 // list holds, as many, and one more: units of 80 rows, each a ramp whose
 // last row dips, so that each pass replaces one run in every unit still
 // pooling, and deeper dips pool for more passes.
-TEST(IsotonicColumnsDifferential, ReplacedRunsAroundTheListCapacity) {
-    constexpr int32_t kUnit = 80, kListCapacity = ReplacedRuns::kCapacity;
+TEST(IsotonicColumnsDifferential, ListedRunsAroundTheListCapacity) {
+    constexpr int32_t kUnit = 80, kListCapacity = ListedRuns::kCapacity;
     for (int32_t units : {kListCapacity - 1, kListCapacity, kListCapacity + 1}) {
         SCOPED_TRACE(std::to_string(units) + " units");
         std::vector<double> y, w;

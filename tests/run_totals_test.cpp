@@ -28,8 +28,8 @@ TEST(RunTotals, AddRowsMatchesTheRowByRowSums) {
             trial % 3 == 0 ? first + static_cast<int32_t>(random() % 80) : m - 1 - static_cast<int32_t>(random() % 100);
         const RunTotals start{static_cast<double>(trial), 0.1 * trial};
         RunTotals totals = start, either = start;
-        addRows(totals, v.data(), w.data(), first, last);
-        addShortOrLongRows(either, v.data(), w.data(), first, last);
+        addRowsFindingStretches(totals, v.data(), w.data(), first, last);
+        addRowsOfAnyLength(either, v.data(), w.data(), first, last);
         expectSameTotals(totals, addInTurn(start, v, w, first, last));
         expectSameTotals(either, totals);
     }
@@ -46,17 +46,17 @@ TEST(RunTotals, AddEqualRowsMatchesTheRowByRowSumsAndTellsWhetherTheWeightsAreEq
             const bool equal = kind != 2 || length == 1;
             const RunTotals start{3.0, -1.25};
             RunTotals totals = start;
-            EXPECT_EQ(addEqualRows(totals, value, w.data(), 0, length - 1, false), equal);
+            EXPECT_EQ(addRowsOfOneValue(totals, value, w.data(), 0, length - 1, false), equal);
             expectSameTotals(totals, addInTurn(start, v, w, 0, length - 1));
             if (equal) {
                 RunTotals known = start;
-                EXPECT_TRUE(addEqualRows(known, value, w.data(), 0, length - 1, true));
+                EXPECT_TRUE(addRowsOfOneValue(known, value, w.data(), 0, length - 1, true));
                 expectSameTotals(known, totals);
             }
             // The weighted total alone, beside a weight total already known.
             for (bool knownEqual : {false, equal}) {
                 RunTotals products{totals.weight, start.weighted};
-                EXPECT_EQ(addEqualProducts(products, value, w.data(), 0, length - 1, knownEqual), equal);
+                EXPECT_EQ(addProductsOfOneValue(products, value, w.data(), 0, length - 1, knownEqual), equal);
                 expectSameTotals(products, totals);
             }
         }

@@ -1,11 +1,11 @@
-// The list of runs that one pass of the fit replaced, which the next pass
-// revisits.
+// The run list: the runs one pass of the fit replaced, its listed runs,
+// which the next pass revisits.
 #pragma once
 
 #include <cstdint>
 
-// A run that one pass replaced by a mean other than NaN.
-struct ReplacedRun {
+// A listed run: one that a pass replaced by a mean other than NaN.
+struct ListedRun {
     int32_t first;
     int32_t last;
     double weight;      // its weight total, summed from +0 in row order
@@ -20,10 +20,10 @@ struct ReplacedRun {
 // this revisits.
 inline constexpr int32_t kRowsPerListedRun = 64;
 
-// The runs one pass replaced, in row order, held on the stack. When a pass
+// The listed runs of one pass, in row order, on the stack. When a pass
 // replaces more runs than fit, the list only records that it overflowed,
 // and the next pass scans the whole column.
-class ReplacedRuns {
+class ListedRuns {
 public:
     static constexpr int32_t kCapacity = 4096;
 
@@ -31,7 +31,7 @@ public:
         count_ = 0;
         overflowed_ = false;
     }
-    void add(const ReplacedRun& run) {
+    void add(const ListedRun& run) {
         if (count_ == kCapacity) {
             overflowed_ = true;
             return;
@@ -41,14 +41,14 @@ public:
     bool overflowed() const { return overflowed_; }
     bool empty() const { return count_ == 0 && !overflowed_; }
     int32_t count() const { return count_; }
-    const ReplacedRun& operator[](int32_t k) const { return runs_[k]; }
+    const ListedRun& operator[](int32_t k) const { return runs_[k]; }
     // The list is rewritten in place while it is read: a pass writes at most
     // one run for the runs it has read, at an index it has read already.
-    void set(int32_t k, const ReplacedRun& run) { runs_[k] = run; }
+    void set(int32_t k, const ListedRun& run) { runs_[k] = run; }
     void truncate(int32_t count) { count_ = count; }
 
 private:
-    ReplacedRun runs_[kCapacity];
+    ListedRun runs_[kCapacity];
     int32_t count_ = 0;
     bool overflowed_ = false;
 };
