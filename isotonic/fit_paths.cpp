@@ -14,12 +14,13 @@ bool runsOn(const FitPaths& paths, const Processor& processor) {
 }
 
 FitPaths fastestPathsOn(const Processor& processor) {
-    // Four lanes, measured on a processor that has AVX2 (a Zen 3), take
-    // about 0.7 times as long as two on passes that replace a run every few
-    // dozen rows: with two lanes, a division per row in 128-bit vectors and
-    // two chains of additions limit the pass; with four, one 256-bit
-    // division serves four rows and four chains overlap. The sums in
-    // binades run wherever they can.
+    // Four lanes take 0.6 to 0.9 times as long as two on passes that
+    // replace a run every few dozen rows, built -O3 and built -O2 (AMD
+    // EPYC, Zen 3 and family 25 model 17; the bench's choice rows time both
+    // on the machine at hand): with two lanes, a division per row in
+    // 128-bit vectors and two chains of additions limit the pass; with
+    // four, one 256-bit division serves four rows and four chains overlap.
+    // The sums in binades run wherever they can.
     FitPaths paths{DensePassPath::fourLanes, RevisitSums::chosen, LastRunSums::chosen};
     if (!runsOn({DensePassPath::fourLanes, RevisitSums::chosen, LastRunSums::rowByRow}, processor))
         paths.densePass = DensePassPath::twoLanes;
