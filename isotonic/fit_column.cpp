@@ -71,9 +71,14 @@ inline bool somePairAt(const double* v, int32_t k) {
 }
 #endif
 
-// The last row of the run that continues down from row e: whole blocks of
-// rows that all continue it are stepped over, then row by row.
+// The last row of the run that continues down from row e. Most runs of a
+// whole-column pass are a few rows long (on a rising stretch, every run is
+// one row), so the first kScanBlock rows go one by one; past them, whole
+// blocks of rows that all continue the run are stepped over, then row by
+// row again.
 int32_t runEnd(const double* v, int32_t m, int32_t e) {
+    for (const int32_t stop = e + kScanBlock; e < m - 1 && e < stop; ++e)
+        if (!(v[e] >= v[e + 1])) return e;
     while (e + kScanBlock < m && !somePairAt<false>(v, e)) e += kScanBlock;
     while (e < m - 1 && v[e] >= v[e + 1]) ++e;
     return e;

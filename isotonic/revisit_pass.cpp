@@ -4,6 +4,7 @@
 
 #include "revisit_pass.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "interleaved_sums.h"
@@ -42,16 +43,29 @@ public:
     static constexpr int32_t kCapacity = 64;
 
     bool full() const { return count_ == kCapacity; }
-    // A run summed already, or (`run.summed` false) to be summed row by row.
-    void add(const RunToSum& run) {
-        runs_[count_++] = run;
-        toSum_ += run.summed ? 0 : 1;
+    // A run of rows first ... last holding listed[from ... to - 1], to be
+    // summed row by row unless the caller sums it and marks it `summed`.
+    // It is written field by field where it waits: a run built elsewhere
+    // and copied in would be stored in pieces and read back whole, which
+    // the processor cannot forward from its stores (a stall a run).
+    RunToSum& add(int32_t first, int32_t last, int32_t from, int32_t to) {
+        RunToSum& run = runs_[count_++];
+        run.first = first;
+        run.last = last;
+        run.weight = 0.0;
+        run.weighted = 0.0;
+        run.equalWeights = false;
+        run.from = from;
+        run.to = to;
+        run.summed = false;
+        return run;
     }
 
     // Sums the runs that wait to be summed row by row, then writes each
     // run's mean in row order and lists the runs that keep one.
     void finish(double* v, const double* w, ListedRuns& listed, int32_t& kept, LastRunSums lastRuns) {
-        if (toSum_ > 0) sumRunsInterleaved(v, w, runs_, count_, lastRuns, &listed);
+        if (std::any_of(runs_, runs_ + count_, [](const RunToSum& run) { return !run.summed; }))
+            sumRunsInterleaved(v, w, runs_, count_, lastRuns, &listed);
         for (int32_t r = 0; r < count_; ++r) {
             const RunToSum& run = runs_[r];
             RunTotals totals{run.weight, run.weighted};
@@ -72,13 +86,11 @@ public:
             }
         }
         count_ = 0;
-        toSum_ = 0;
     }
 
 private:
     RunToSum runs_[kCapacity];  // in row order
     int32_t count_ = 0;
-    int32_t toSum_ = 0;  // how many of them are to be summed row by row
 };
 
 // Whether every weight of the column has the same bits (unit weights), so
@@ -181,7 +193,7 @@ void revisitOnce(double* v, const double* w, int32_t m, ListedRuns& listed, Pend
         // Stretch by stretch when every listed run it holds is known to have
         // equal weights, so that long stretches are added in closed form;
         // else row by row, together with other runs of the pass.
-        RunToSum run{s, e, 0.0, 0.0, false, k, next, false};
+        RunToSum& run = pending.add(s, e, k, next);
         const bool byStretches =
             sums == RevisitSums::byStretches ||
             (sums == RevisitSums::chosen && (weights.allEqual() || listedWeightsEqual(listed, k, next)));
@@ -189,7 +201,6 @@ void revisitOnce(double* v, const double* w, int32_t m, ListedRuns& listed, Pend
             sumByStretches(run, v, w, listed, weights);
             run.summed = true;
         }
-        pending.add(run);
         if (pending.full()) pending.finish(v, w, listed, kept, paths.lastRunSums);
         k = next;
     }
