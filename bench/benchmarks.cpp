@@ -45,10 +45,12 @@ std::vector<TableNote>& tableNotes() {
     return notes;
 }
 
-std::string powerOfTen(size_t n) {
+// A size as the table writes it: 10^k for a power of ten, else its digits.
+std::string sizeName(size_t n) {
     int exponent = 0;
-    for (size_t k = n; k > 1 && k % 10 == 0; k /= 10) ++exponent;
-    return "10^" + std::to_string(exponent);
+    size_t k = n;
+    for (; k > 1 && k % 10 == 0; k /= 10) ++exponent;
+    return k == 1 ? "10^" + std::to_string(exponent) : std::to_string(n);
 }
 
 void registerTimed(const std::string& name, std::function<void(benchmark::State&)> body) {
@@ -158,7 +160,7 @@ void registerProjection() {
                             "The sort-based projection is measured up to n = 10^6 (at 10^7 it "
                             "takes about a second a call)."});
     for (size_t n : sizes) {
-        const std::string size = powerOfTen(n);
+        const std::string size = sizeName(n);
         const auto count = static_cast<uint32_t>(n);
         const std::string copyName = "memcpy/" + size;
         registerTimed(copyName, [n](benchmark::State& state) {
@@ -440,11 +442,11 @@ void registerFit() {
             tableNotes().push_back({"fit/straightforward/" + std::string(input.key) + "/",
                                     "The straightforward fit of " + label +
                                               " is measured up to m = " +
-                                              powerOfTen(input.straightforwardRows) + matrixToo +
+                                              sizeName(input.straightforwardRows) + matrixToo +
                                               ": it takes seconds a call beyond."});
         if (input.countedRows < shapes[3].rows)
             tableNotes().push_back({fits, "The rows summed on " + label + " are counted up to m = " +
-                                              powerOfTen(input.countedRows) + matrixToo +
+                                              sizeName(input.countedRows) + matrixToo +
                                               ", as far as the straightforward form runs."});
         for (const Shape& shape : shapes) {
             const FitInput* in = &input;
@@ -554,7 +556,7 @@ void registerChoice(const std::string& inputKey, int32_t rows, const ChoiceSide&
                     const ChoiceSide& other) {
     static std::set<std::string> registered;
     const FitInput* in = &fitInput(inputKey);
-    const std::string shape = powerOfTen(static_cast<size_t>(rows));
+    const std::string shape = sizeName(static_cast<size_t>(rows));
     const std::string work = "choice/" + taken.work + "/" + inputKey + "/" + shape;
     for (const Build* build : builds) {
         std::string names[2];
@@ -648,8 +650,9 @@ void registerChoices() {
                            wholeFit("listed-" + std::to_string(per), std::to_string(per),
                                     RevisitSums::chosen, {0, 0, per}));
     }
-    // The last runs of a list are summed in binades from 2048 rows on, row
-    // by row below; only where the processor runs the binades.
+    // The last runs of a list are summed in binades from kRowsWorthBinades
+    // rows on, row by row below; only where the processor runs the binades.
+    // Runs of half and twice that many rows bracket the threshold.
     if (detected.lastRunSums == LastRunSums::chosen) {
         const ChoiceSide chosen = runTotals("chosen", "", LastRunSums::chosen);
         ChoiceSide inRows = chosen, inBinades = chosen;
@@ -657,9 +660,8 @@ void registerChoices() {
         inBinades.label = "one run summed in binades";
         const ChoiceSide forcedRows = runTotals("row-by-row", "row by row", LastRunSums::rowByRow);
         const ChoiceSide forcedBinades = runTotals("in-binades", "in binades", LastRunSums::inBinades);
-        registerChoice("walk-rand", 1000, inRows, forcedBinades);
-        registerChoice("walk-rand", 10000, inBinades, forcedRows);
-        registerChoice("walk-rand", 1000000, inBinades, forcedRows);
+        for (int32_t rows : {1000, kRowsWorthBinades / 2}) registerChoice("walk-rand", rows, inRows, forcedBinades);
+        for (int32_t rows : {kRowsWorthBinades * 2, 1000000}) registerChoice("walk-rand", rows, inBinades, forcedRows);
     }
 }
 

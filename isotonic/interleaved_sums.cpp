@@ -121,11 +121,6 @@ bool sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_
                         const ListedRuns* listed) {
     if (!runsHere({DensePassPath::twoLanes, RevisitSums::chosen, lastRuns})) return false;
     constexpr int L = kInterleavedRuns;
-    // Runs shorter than this spend too many of their rows in the binades
-    // that a total crosses as it grows from +0: their blocks would mostly
-    // fail and be added again row by row (measured on random walks of 10^3
-    // rows, a fifth slower with 512).
-    constexpr int32_t kRowsWorthBinades = 2048;
     const bool binadesChosen = lastRuns == LastRunSums::chosen;
     Lane lanes[L];
     int32_t next = 0;  // the next run to put in flight

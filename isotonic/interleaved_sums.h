@@ -38,5 +38,14 @@ struct RunToSum {
 // `to` name, if any. Sums in binades that this processor does not run are
 // refused: nothing is summed and the result is false.
 inline constexpr int32_t kInterleavedRuns = 4;
+// With `chosen`, a run left alone is summed in binades from this many rows
+// on. Shorter runs spend too many of their rows in the binades that a total
+// crosses as it grows from +0, and their blocks mostly fail and are added
+// again row by row. One run of a random walk with `rand` weights, in
+// binades over row by row, -O3 and -O2 builds alike: 1.4-1.6 at 2048 and
+// 4096 rows, 1.13 at 8192, 1.0 at 16384, 0.86-0.89 at 32768 and 65536,
+// 0.77 at 131072 (AMD EPYC family 25 model 1); 1.01-1.17 at 10^4 rows in
+// six runs on model 17. The bench times both sides at half and twice this.
+inline constexpr int32_t kRowsWorthBinades = 16384;
 bool sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count, LastRunSums lastRuns,
                         const ListedRuns* listed = nullptr);

@@ -17,6 +17,7 @@
 #include "buffer_view.h"
 #include "fit_column.h"
 #include "fit_paths.h"
+#include "interleaved_sums.h"
 #include "isotonic_columns.h"
 #include "reference_cores.h"
 #include "listed_runs.h"
@@ -720,7 +721,8 @@ TEST(IsotonicColumnsDifferential, ListedRunsAroundTheListCapacity) {
 
 // A long run of a revisit pass summed in binades, its weighted total a
 // few hundred ulps from a power of two: rising rows, then two rows that the
-// first pass pools, then 3,000 rows of one small value that the second pass
+// first pass pools, then more rows of one small value than a run needs to
+// be summed in binades (kRowsWorthBinades), which the second pass
 // pools with them. Each of those rows adds 0.6 ulp of the total (a whole
 // ulp, rounded) towards 2^19 from below, or -1.6 ulps (two) towards it
 // from above; once the total has passed 2^19 its ulp is another and so is
@@ -732,7 +734,7 @@ TEST(IsotonicColumnsDifferential, RevisitedRunsWhoseTotalsPassAPowerOfTwo) {
     const struct {
         const char* name;
         double first;  // the first row of the pair: with -1000, 2^11 and a few hundred ulps of 2^-41 off
-        double tail;   // the value of the 3,000 rows
+        double tail;   // the value of the rows below, enough of them to be summed in binades
     } cases[] = {
         {"150 ulps below", 3048 - 75 * ulp41, 0.6 * std::ldexp(1.0, -34)},
         {"356 ulps above", 3048 + 356 * ulp41, -1.6 * std::ldexp(1.0, -33)},
@@ -743,7 +745,7 @@ TEST(IsotonicColumnsDifferential, RevisitedRunsWhoseTotalsPassAPowerOfTwo) {
         for (int32_t i = 0; i < 300; ++i) column.y.push_back(-1000.0 + i);
         column.y.push_back(c.first);
         column.y.push_back(-1000.0);
-        column.y.insert(column.y.end(), 3000, c.tail);
+        column.y.insert(column.y.end(), kRowsWorthBinades + 1000, c.tail);
         // The pair's weights make its weight total 512: unit weights are then
         // small enough in its ulps for the blocks to take them.
         column.w.assign(column.y.size(), 1.0);
