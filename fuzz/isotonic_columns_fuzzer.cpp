@@ -22,8 +22,7 @@ const double outside = -12345.678;
 
 // A view of `dims` over `buffer`, its columns `columnStride` apart, grown to
 // hold every element the view addresses.
-MatrixView<double> viewOver(std::vector<double>& buffer, const int32_t (&dims)[4],
-                            int64_t columnStride, double fill) {
+MatrixView<double> viewOver(std::vector<double>& buffer, const int32_t (&dims)[4], int64_t columnStride, double fill) {
     MatrixView<double> view;
     std::copy(dims, dims + 4, view.dims);
     view.strides[0] = columnStride;
@@ -54,9 +53,8 @@ void fitGenerated(FuzzInput& input) {
     isotonicColumns(fastView, yView, wView);
     reference::isotonicColumns(plainView, yView, wView);
     for (size_t k = 0; k < fast.size(); ++k)
-        FUZZ_CHECK(bitsOf(fast[k]) == bitsOf(plain[k]),
-                   "column %zu row %zu: %a, the straightforward form gives %a", k / made.rows,
-                   k % made.rows, fast[k], plain[k]);
+        FUZZ_CHECK(bitsOf(fast[k]) == bitsOf(plain[k]), "column %zu row %zu: %a, the straightforward form gives %a",
+                   k / made.rows, k % made.rows, fast[k], plain[k]);
 }
 
 }  // namespace
@@ -102,10 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (size_t k = 0; k < xBuffer.size(); ++k) {
         const int64_t stride = x.strides[0];
-        const bool element = stride > 0 && static_cast<int64_t>(k) % stride < m &&
-                             static_cast<int64_t>(k) / stride < n;
-        if (!element)
-            FUZZ_CHECK(bitsOf(xBuffer[k]) == bitsOf(outside), "slot %zu beyond x was written", k);
+        const bool element = stride > 0 && static_cast<int64_t>(k) % stride < m && static_cast<int64_t>(k) / stride < n;
+        if (!element) FUZZ_CHECK(bitsOf(xBuffer[k]) == bitsOf(outside), "slot %zu beyond x was written", k);
     }
     for (int32_t j = 0; j < n; ++j) {
         const double* fitted = x.data + j * x.strides[0];
@@ -115,8 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool nan = m >= 2 && (holdsNaN(y.data + j * y.strides[0], m) || holdsNaN(straightforward, m));
         for (int32_t i = 0; i < m; ++i) {
             FUZZ_CHECK(bitsOf(fitted[i]) == bitsOf(straightforward[i]),
-                       "column %d row %d: %a, the straightforward form gives %a", j, i, fitted[i],
-                       straightforward[i]);
+                       "column %d row %d: %a, the straightforward form gives %a", j, i, fitted[i], straightforward[i]);
             if (i > 0 && !nan) FUZZ_CHECK(fitted[i - 1] <= fitted[i], "column %d falls at row %d", j, i);
         }
     }

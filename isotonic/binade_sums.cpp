@@ -74,12 +74,10 @@ __attribute__((target("avx2"))) inline double largestLane(Values x) {
 // changing nothing, where that would not give the sums row by row. With
 // `OneValue`, every row holds the value *v.
 template <bool OneValue>
-__attribute__((target("avx2"))) bool addBlock(double& weight, double& weighted, const double* v,
-                                              const double* w) {
+__attribute__((target("avx2"))) bool addBlock(double& weight, double& weighted, const double* v, const double* w) {
     int64_t weightUlps, weightedUlps;
     int weightExponent, weightedExponent;
-    if (!ulpsOf(weight, weightUlps, weightExponent) || !ulpsOf(weighted, weightedUlps, weightedExponent))
-        return false;
+    if (!ulpsOf(weight, weightUlps, weightExponent) || !ulpsOf(weighted, weightedUlps, weightedExponent)) return false;
     const double weightScale = inverseUlp(weightExponent), weightedScale = inverseUlp(weightedExponent);
     Values weightSum = {}, weightedSum = {}, weightLargest = {}, weightedLargest = {}, offLargest = {};
     for (int32_t t = 0; t < kBlockRows; t += 4) {

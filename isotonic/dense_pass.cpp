@@ -111,8 +111,7 @@ struct BlockPlace {
 
 // Sums the row at `slot` into `state`, as continuing its run or beginning
 // one, and records it. Returns whether its mean came out NaN.
-inline bool sumRow(RunState& state, Block& block, const BlockPlace& place, int32_t row, int32_t slot,
-                   bool continues) {
+inline bool sumRow(RunState& state, Block& block, const BlockPlace& place, int32_t row, int32_t slot, bool continues) {
     const double value = place.v[place.b + row], weight = place.w[place.b + row];
     if (!continues) state = {0.0, 0.0, value};
     addRow(state.weight, state.weighted, weight, value);
@@ -129,8 +128,7 @@ inline bool sumRow(RunState& state, Block& block, const BlockPlace& place, int32
 // alone. One division for the stretch instead of one per row, so the sums
 // go at the pace of their additions. Returns whether that mean came out NaN.
 template <int L>
-inline bool sumContinuingRows(RunState& state, Block& block, const BlockPlace& place, int32_t lane,
-                              int32_t count) {
+inline bool sumContinuingRows(RunState& state, Block& block, const BlockPlace& place, int32_t lane, int32_t count) {
     const double* v = place.v + place.b + lane * place.q;
     const double* w = place.w + place.b + lane * place.q;
     double weight = state.weight, weighted = state.weighted;
@@ -148,8 +146,8 @@ inline bool sumContinuingRows(RunState& state, Block& block, const BlockPlace& p
 // `carry` the state of its run; lanes 1 ... L-1 begin with no run. Returns
 // whether any row's mean came out NaN.
 template <int L>
-__attribute__((always_inline)) inline bool sumLanes(const BlockPlace& place, double above,
-                                                    const RunState& carry, Block& block) {
+__attribute__((always_inline)) inline bool sumLanes(const BlockPlace& place, double above, const RunState& carry,
+                                                    Block& block) {
     using Values = typename Lanes<L>::Values;
     using Masks = typename Lanes<L>::Masks;
     const double* v = place.v + place.b;
@@ -416,8 +414,8 @@ __attribute__((always_inline)) inline int64_t passesInOneSweep(double* v, const 
 }
 
 #if FIT_PATHS_FOUR_LANES
-__attribute__((target("avx2"))) int64_t passesInFourLanes(double* v, const double* w, int32_t m,
-                                                          int32_t rowsPerLane, int passes) {
+__attribute__((target("avx2"))) int64_t passesInFourLanes(double* v, const double* w, int32_t m, int32_t rowsPerLane,
+                                                          int passes) {
     return passesInOneSweep<4>(v, w, m, rowsPerLane, passes);
 }
 #endif
@@ -470,8 +468,7 @@ int64_t runsInProbes(const double* v, int32_t m, int32_t probedRows) {
 
 }  // namespace
 
-int64_t replaceRunsDensely(double* v, const double* w, int32_t m, DensePassPath path, int32_t rowsPerLane,
-                           int passes) {
+int64_t replaceRunsDensely(double* v, const double* w, int32_t m, DensePassPath path, int32_t rowsPerLane, int passes) {
     if (!runsHere({path, RevisitSums::chosen, LastRunSums::rowByRow})) return -1;
     const int lanes = path == DensePassPath::fourLanes ? 4 : 2;
     if (rowsPerLane <= 0 || rowsPerLane > kDensePassBlockRows / lanes) rowsPerLane = kDensePassBlockRows / lanes;

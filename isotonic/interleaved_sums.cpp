@@ -17,10 +17,10 @@ using double_bits::bitsOf;
 // walked in segments: a listed run, whose value is read from its first row
 // alone, or the rows between listed runs, each read from its own slot.
 struct Lane {
-    int32_t run = -1;  // index into the runs; -1 when the lane is idle
-    int32_t row = 0;   // the next row to add
-    int32_t next = 0;  // the next listed run not yet entered
-    int32_t end = 0;   // one past the last row of the segment that holds `row`
+    int32_t run = -1;               // index into the runs; -1 when the lane is idle
+    int32_t row = 0;                // the next row to add
+    int32_t next = 0;               // the next listed run not yet entered
+    int32_t end = 0;                // one past the last row of the segment that holds `row`
     const double* value = nullptr;  // where row `row`'s value is read
     int32_t stride = 1;             // how far `value` moves a row: 0 in a listed run
     double weight = 0.0, weighted = 0.0;
@@ -91,8 +91,7 @@ inline void addToLanes(Lane (&lanes)[L], const double* w, int32_t rows) {
 
 // Adds the rest of the lane's run alone: its stretches of rows in binades,
 // its listed runs as stretches of equal values.
-void finishInBinades(Lane& lane, const double* v, const double* w, const RunToSum& run,
-                     const ListedRuns* listed) {
+void finishInBinades(Lane& lane, const double* v, const double* w, const RunToSum& run, const ListedRuns* listed) {
     const int32_t rest = lane.row, last = run.last;
     RunTotals totals{lane.weight, lane.weighted};
     for (;;) {
@@ -109,8 +108,8 @@ void finishInBinades(Lane& lane, const double* v, const double* w, const RunToSu
     lane.weighted = totals.weighted;
     // Weights that differ mostly differ at once: the rows' ends are looked
     // at before the sweep.
-    if (lane.differ == 0 && (bitsOf(w[rest]) != lane.common || bitsOf(w[last]) != lane.common ||
-                             !sameWeights(w, rest, last)))
+    if (lane.differ == 0 &&
+        (bitsOf(w[rest]) != lane.common || bitsOf(w[last]) != lane.common || !sameWeights(w, rest, last)))
         lane.differ = 1;
     lane.row = last + 1;
 }

@@ -41,8 +41,7 @@ bool isTiny(uint64_t bits) { return exponentField(bits) <= 1; }
 
 // A tiny value as a signed multiple of 2^-1074, and back.
 int64_t tinyUnits(uint64_t bits) {
-    const int64_t magnitude =
-        static_cast<int64_t>(bits & kFraction) + (exponentField(bits) == 1 ? kHidden : 0);
+    const int64_t magnitude = static_cast<int64_t>(bits & kFraction) + (exponentField(bits) == 1 ? kHidden : 0);
     return (bits & kSign) ? -magnitude : magnitude;
 }
 
@@ -50,8 +49,7 @@ double fromTinyUnits(int64_t units) {
     // Units of either sign that are 0 give +0, as a sum that cancels does.
     const uint64_t magnitude = static_cast<uint64_t>(units < 0 ? -units : units);
     const uint64_t exponent = magnitude >= uint64_t{kHidden} ? 1 : 0;
-    const uint64_t bits =
-        (units < 0 ? kSign : 0) | (exponent << 52) | (magnitude & kFraction);
+    const uint64_t bits = (units < 0 ? kSign : 0) | (exponent << 52) | (magnitude & kFraction);
     return fromBits(bits);
 }
 
@@ -99,7 +97,8 @@ int64_t binadeSteps(double& total, double increment, int64_t k) {
     // When the second step changed nothing, no later step does.
     if (step == 0) return k;
     int64_t j;
-    if (step > 0) j = (kSignificandEnd - 1 - next) / step;
+    if (step > 0)
+        j = (kSignificandEnd - 1 - next) / step;
     else
         j = (next - (kHidden + 1)) / -step;
     if (j > k - 2) j = k - 2;

@@ -45,8 +45,9 @@ bool addRowsOfOneValueOneByOne(RunTotals& totals, double value, const double* w,
 // addRowsOfOneValue, and with `withWeight` false addProductsOfOneValue.
 template <bool withWeight>
 bool addRowsOfOneValueTo(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
-                    bool knownEqual) {
-    if (last - first + 1 < kKnownStretchLength) return addRowsOfOneValueOneByOne<withWeight>(totals, value, w, first, last);
+                         bool knownEqual) {
+    if (last - first + 1 < kKnownStretchLength)
+        return addRowsOfOneValueOneByOne<withWeight>(totals, value, w, first, last);
     if (!knownEqual && !sameWeights(w, first, last)) {
         addRowsOfOneValueOneByOne<withWeight>(totals, value, w, first, last);
         return false;
@@ -63,8 +64,7 @@ void addRowsFindingStretches(RunTotals& totals, const double* v, const double* w
     // - 1 below holds its value too).
     for (int32_t i = first; i <= last;) {
         double weight = totals.weight, weighted = totals.weighted;
-        for (; i <= last && (last - i < kFoundStretchLength - 1 ||
-                             !sameBits(v[i + kFoundStretchLength - 1], v[i]));
+        for (; i <= last && (last - i < kFoundStretchLength - 1 || !sameBits(v[i + kFoundStretchLength - 1], v[i]));
              ++i)
             addRow(weight, weighted, w[i], v[i]);
         totals.weight = weight;
@@ -81,13 +81,12 @@ void addRowsFindingStretches(RunTotals& totals, const double* v, const double* w
     }
 }
 
-bool addRowsOfOneValue(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
-                  bool knownEqual) {
+bool addRowsOfOneValue(RunTotals& totals, double value, const double* w, int32_t first, int32_t last, bool knownEqual) {
     return addRowsOfOneValueTo<true>(totals, value, w, first, last, knownEqual);
 }
 
 bool addProductsOfOneValue(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
-                      bool knownEqual) {
+                           bool knownEqual) {
     return addRowsOfOneValueTo<false>(totals, value, w, first, last, knownEqual);
 }
 

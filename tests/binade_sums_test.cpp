@@ -37,10 +37,12 @@ void expectSameAsEachRow(const RunTotals& start, const std::vector<double>& v, c
     RunTotals blocks = start, blocksEqual = start;
     addRowsInBinades(blocks, v.data(), w.data(), 0, last);
     addRowsOfOneValueInBinades(blocksEqual, v[0], w.data(), 0, last);
-    for (const auto& [expected, actual] : {std::pair{plain.weight, blocks.weight}, {plain.weighted, blocks.weighted},
+    for (const auto& [expected, actual] : {std::pair{plain.weight, blocks.weight},
+                                           {plain.weighted, blocks.weighted},
                                            {plainEqual.weight, blocksEqual.weight},
                                            {plainEqual.weighted, blocksEqual.weighted}}) {
-        if (std::isnan(expected)) EXPECT_TRUE(std::isnan(actual));
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(actual));
         else
             EXPECT_EQ(bitsOf(actual), bitsOf(expected)) << "expected " << expected << ", got " << actual;
     }
@@ -78,37 +80,61 @@ TEST(BinadeSums, MatchTheRowByRowSums) {
         RunTotals start;
         std::function<double(int32_t)> value, weight;
     } cases[] = {
-        {"random walk values, weights on (0, 1)", {0.0, 0.0},
+        {"random walk values, weights on (0, 1)",
+         {0.0, 0.0},
          [&, level = 0.0](int32_t) mutable { return level += uniform(random, -1, 1); },
          [&](int32_t) { return uniform(random, 0, 1); }},
-        {"values of both signs around zero", {3.0, -0.5},
-         [&](int32_t) { return uniform(random, -1, 1); }, [&](int32_t) { return uniform(random, 0, 2); }},
-        {"negative values, negative totals", {-7.0, -1e6},
-         [&](int32_t) { return -uniform(random, 1, 3); }, [&](int32_t) { return uniform(random, 0.5, 1); }},
-        {"zero, negative and signed-zero weights", {1.0, 2.0}, [&](int32_t) { return uniform(random, -2, 2); },
-         [&](int32_t i) { return i % 5 == 0 ? 0.0 : i % 7 == 0 ? -0.0 : i % 3 == 0 ? -0.25 : 1.0; }},
+        {"values of both signs around zero",
+         {3.0, -0.5},
+         [&](int32_t) { return uniform(random, -1, 1); },
+         [&](int32_t) { return uniform(random, 0, 2); }},
+        {"negative values, negative totals",
+         {-7.0, -1e6},
+         [&](int32_t) { return -uniform(random, 1, 3); },
+         [&](int32_t) { return uniform(random, 0.5, 1); }},
+        {"zero, negative and signed-zero weights",
+         {1.0, 2.0},
+         [&](int32_t) { return uniform(random, -2, 2); },
+         [&](int32_t i) {
+             return i % 5 == 0 ? 0.0 : i % 7 == 0 ? -0.0 : i % 3 == 0 ? -0.25 : 1.0;
+         }},
         // Totals whose ulp is 2 and increments of 1: every step is a tie.
         {"ties of half an ulp", {big + 2, big + 6}, [](int32_t) { return 1.0; }, [](int32_t) { return 1.0; }},
-        {"ties now and then on a grid", {big + 2, big},
+        {"ties now and then on a grid",
+         {big + 2, big},
          [&](int32_t) { return std::floor(uniform(random, 0, 8)) * 0.25; },
          [&](int32_t) { return std::floor(uniform(random, 1, 5)); }},
-        {"totals just below a power of two", {1024 - 1e-9, 2048 - 1e-6},
-         [&](int32_t) { return uniform(random, 0, 1e-3); }, [&](int32_t) { return uniform(random, 0, 1e-9); }},
-        {"totals falling onto a power of two", {1024 + 1e-9, -(512 + 1e-7)},
-         [&](int32_t) { return uniform(random, 0, 1e-9); }, [&](int32_t) { return -uniform(random, 0, 1e-11); }},
-        {"tiny totals and subnormal products", {1e-300, 1e-290},
-         [&](int32_t) { return uniform(random, -1, 1) * 1e-20; }, [&](int32_t) { return uniform(random, 0, 1) * 1e-300; }},
-        {"huge totals and increments", {1e307, -1e307},
-         [&](int32_t) { return uniform(random, -1, 1) * 1e300; }, [&](int32_t) { return uniform(random, 0, 1) * 1e7; }},
-        {"increments far below half an ulp", {1e20, 1e25},
-         [&](int32_t) { return uniform(random, 0, 1); }, [&](int32_t) { return uniform(random, 0, 1e3); }},
+        {"totals just below a power of two",
+         {1024 - 1e-9, 2048 - 1e-6},
+         [&](int32_t) { return uniform(random, 0, 1e-3); },
+         [&](int32_t) { return uniform(random, 0, 1e-9); }},
+        {"totals falling onto a power of two",
+         {1024 + 1e-9, -(512 + 1e-7)},
+         [&](int32_t) { return uniform(random, 0, 1e-9); },
+         [&](int32_t) { return -uniform(random, 0, 1e-11); }},
+        {"tiny totals and subnormal products",
+         {1e-300, 1e-290},
+         [&](int32_t) { return uniform(random, -1, 1) * 1e-20; },
+         [&](int32_t) { return uniform(random, 0, 1) * 1e-300; }},
+        {"huge totals and increments",
+         {1e307, -1e307},
+         [&](int32_t) { return uniform(random, -1, 1) * 1e300; },
+         [&](int32_t) { return uniform(random, 0, 1) * 1e7; }},
+        {"increments far below half an ulp",
+         {1e20, 1e25},
+         [&](int32_t) { return uniform(random, 0, 1); },
+         [&](int32_t) { return uniform(random, 0, 1e3); }},
         // A block may take its rows in whole ulps only while every running
         // total stays inside the binade: steps of 0.6 ulp each move it a
         // whole ulp, steps of 1.6 ulps two.
-        {"150 ulps below 2^11, steps of 0.6 ulp", {1000.5, 2048 - 150 * ulp42},
-         [&](int32_t) { return 0.6 * ulp42; }, [](int32_t) { return 1.0; }},
-        {"356 ulps above 2^11, steps of -1.6 ulps", {1000.5, 2048 + 356 * ulp41},
-         [&](int32_t) { return -1.6 * ulp41; }, [](int32_t) { return 1.0; }},
+        {"150 ulps below 2^11, steps of 0.6 ulp",
+         {1000.5, 2048 - 150 * ulp42},
+         [&](int32_t) { return 0.6 * ulp42; },
+         [](int32_t) { return 1.0; }},
+        {"356 ulps above 2^11, steps of -1.6 ulps",
+         {1000.5, 2048 + 356 * ulp41},
+         [&](int32_t) { return -1.6 * ulp41; },
+         [](int32_t) { return 1.0; }},
     };
     for (const auto& c : cases) {
         for (int32_t m : {1, 63, 64, 65, 200, 5000}) {

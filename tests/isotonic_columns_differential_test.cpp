@@ -19,8 +19,8 @@
 #include "fit_paths.h"
 #include "interleaved_sums.h"
 #include "isotonic_columns.h"
-#include "reference_cores.h"
 #include "listed_runs.h"
+#include "reference_cores.h"
 #include "support.h"
 
 namespace {
@@ -44,9 +44,7 @@ double normal(Random& random) { return std::normal_distribution<double>(0, 1)(ra
 double uniform(Random& random, double low, double high) {
     return std::uniform_real_distribution<double>(low, high)(random);
 }
-int32_t below(Random& random, int32_t count) {
-    return std::uniform_int_distribution<int32_t>(0, count - 1)(random);
-}
+int32_t below(Random& random, int32_t count) { return std::uniform_int_distribution<int32_t>(0, count - 1)(random); }
 
 std::vector<double> generate(int32_t m, const std::function<double(int32_t)>& value) {
     std::vector<double> column(m);
@@ -69,9 +67,7 @@ const std::vector<NamedFamily>& valueFamilies() {
     static const std::vector<NamedFamily> families = {
         {"noise", [](Random& r, int32_t m) { return generate(m, [&](int32_t) { return normal(r); }); }},
         {"trend plus noise",
-         [](Random& r, int32_t m) {
-             return generate(m, [&](int32_t i) { return double(i) / m + normal(r); });
-         }},
+         [](Random& r, int32_t m) { return generate(m, [&](int32_t i) { return double(i) / m + normal(r); }); }},
         {"ties on an eighth grid",
          [](Random& r, int32_t m) {
              return generate(m, [&](int32_t i) { return (below(r, 17) - 8 + i / 64) / 8.0; });
@@ -79,27 +75,16 @@ const std::vector<NamedFamily>& valueFamilies() {
         {"reversed", [](Random&, int32_t m) { return generate(m, [&](int32_t i) { return double(m - i); }); }},
         {"sorted", [](Random&, int32_t m) { return generate(m, [&](int32_t i) { return double(i); }); }},
         {"staircase",
-         [](Random&, int32_t m) {
-             return generate(m, [&](int32_t i) { return i == m - 1 ? 0.0 : double(i + 1); });
-         }},
+         [](Random&, int32_t m) { return generate(m, [&](int32_t i) { return i == m - 1 ? 0.0 : double(i + 1); }); }},
         {"ramp after an outlier of 10",
-         [](Random&, int32_t m) {
-             return generate(m, [&](int32_t i) { return i == 0 ? 10.0 : double(i) / m; });
-         }},
+         [](Random&, int32_t m) { return generate(m, [&](int32_t i) { return i == 0 ? 10.0 : double(i) / m; }); }},
         {"ramp after an outlier of 100",
-         [](Random&, int32_t m) {
-             return generate(m, [&](int32_t i) { return i == 0 ? 100.0 : double(i) / m; });
-         }},
+         [](Random&, int32_t m) { return generate(m, [&](int32_t i) { return i == 0 ? 100.0 : double(i) / m; }); }},
         {"blocks of equal values",
          [](Random& r, int32_t m) { return stretches(r, m, [&] { return below(r, 9) / 4.0; }); }},
-        {"subnormal",
-         [](Random& r, int32_t m) {
-             return generate(m, [&](int32_t) { return normal(r) * 1e-310; });
-         }},
+        {"subnormal", [](Random& r, int32_t m) { return generate(m, [&](int32_t) { return normal(r) * 1e-310; }); }},
         {"near overflow",
-         [](Random& r, int32_t m) {
-             return generate(m, [&](int32_t) { return uniform(r, -1, 1) * 1.7e308; });
-         }},
+         [](Random& r, int32_t m) { return generate(m, [&](int32_t) { return uniform(r, -1, 1) * 1.7e308; }); }},
         {"noise with NaN and infinities",
          [](Random& r, int32_t m) {
              const double special[] = {kNaN, kInf, -kInf};
@@ -108,9 +93,8 @@ const std::vector<NamedFamily>& valueFamilies() {
         {"calibration labels",
          [](Random& r, int32_t m) {
              // 1 with a chance that grows along the column from 2% to 98%, else 0.
-             return generate(m, [&](int32_t i) {
-                 return uniform(r, 0, 1) < 1 / (1 + std::exp(4 - 8.0 * i / m)) ? 1.0 : 0.0;
-             });
+             return generate(
+                 m, [&](int32_t i) { return uniform(r, 0, 1) < 1 / (1 + std::exp(4 - 8.0 * i / m)) ? 1.0 : 0.0; });
          }},
         {"signed zeros among small integers",
          [](Random& r, int32_t m) {
@@ -141,13 +125,16 @@ const std::vector<NamedFamily>& valueFamilies() {
              return stretches(r, m, [&] {
                  const double sign = below(r, 4) == 0 ? -1 : 1;
                  switch (below(r, 4)) {
-                     case 0: return sign * (kMinNormal + (below(r, 9) - 4) * kDenormMin);
-                     case 1: return sign * (2 * kMinNormal + (below(r, 9) - 4) * kDenormMin);
+                     case 0:
+                         return sign * (kMinNormal + (below(r, 9) - 4) * kDenormMin);
+                     case 1:
+                         return sign * (2 * kMinNormal + (below(r, 9) - 4) * kDenormMin);
                      case 2: {
                          const double significand = 1.0 + below(r, 8);
                          return sign * std::ldexp(significand, -1030 - below(r, 8));
                      }
-                     default: return sign * below(r, 64) * kDenormMin;
+                     default:
+                         return sign * below(r, 64) * kDenormMin;
                  }
              });
          }},
@@ -161,8 +148,7 @@ const std::vector<NamedFamily>& weightFamilies() {
         {"equal non-unit", [](Random&, int32_t m) { return std::vector<double>(m, 0.3); }},
         {"random positive",
          [](Random& r, int32_t m) { return generate(m, [&](int32_t) { return uniform(r, 0.01, 2); }); }},
-        {"equal in stretches",
-         [](Random& r, int32_t m) { return stretches(r, m, [&] { return 0.5 + below(r, 3); }); }},
+        {"equal in stretches", [](Random& r, int32_t m) { return stretches(r, m, [&] { return 0.5 + below(r, 3); }); }},
         {"small integers",
          [](Random& r, int32_t m) { return generate(m, [&](int32_t) { return 1.0 + below(r, 3); }); }},
         {"zero and negative among positive",
@@ -181,7 +167,9 @@ const std::vector<NamedFamily>& weightFamilies() {
         // Weight totals near 2^-1022, in stretches of equal weights.
         {"near the smallest normal",
          [](Random& r, int32_t m) {
-             return stretches(r, m, [&] { return below(r, 2) ? kMinNormal + below(r, 3) * kDenormMin : (1 + below(r, 4)) * kDenormMin; });
+             return stretches(r, m, [&] {
+                 return below(r, 2) ? kMinNormal + below(r, 3) * kDenormMin : (1 + below(r, 4)) * kDenormMin;
+             });
          }},
     };
     return families;
@@ -190,7 +178,7 @@ const std::vector<NamedFamily>& weightFamilies() {
 // A matrix of columns in padded buffers, as three views would address it.
 struct Matrix {
     int32_t rows = 0, columns = 0;
-    std::vector<double> y, w;   // column j at j * yStride, j * wStride
+    std::vector<double> y, w;  // column j at j * yStride, j * wStride
     int64_t yStride = 0, wStride = 0, xStride = 0;
 };
 
@@ -293,15 +281,16 @@ void expectSameFitOfEveryFamily(Random& random, int32_t m) {
     const auto& weights = weightFamilies();
     for (size_t a = 0; a < values.size(); ++a) {
         for (size_t b = 0; b < weights.size(); ++b) {
-            SCOPED_TRACE(std::string(values[a].name) + " with " + weights[b].name + " weights, m = " +
-                         std::to_string(m));
+            SCOPED_TRACE(std::string(values[a].name) + " with " + weights[b].name +
+                         " weights, m = " + std::to_string(m));
             const size_t before = (a + 1) % values.size(), after = (a + 5) % values.size();
             // (The columns are drawn one statement after another: the order in
             // which a compiler evaluates arguments must not change them.)
-            const std::vector<std::vector<double>> columns = {
-                values[before].make(random, m), values[a].make(random, m), values[after].make(random, m)};
-            const std::vector<std::vector<double>> columnWeights = {
-                weights[b].make(random, m), weights[b].make(random, m), weights[(b + 3) % weights.size()].make(random, m)};
+            const std::vector<std::vector<double>> columns = {values[before].make(random, m), values[a].make(random, m),
+                                                              values[after].make(random, m)};
+            const std::vector<std::vector<double>> columnWeights = {weights[b].make(random, m),
+                                                                    weights[b].make(random, m),
+                                                                    weights[(b + 3) % weights.size()].make(random, m)};
             Matrix matrix = makeMatrix(random, m, columns, columnWeights);
             expectSameFit(matrix);
             if (testing::Test::HasFailure()) return;
@@ -354,15 +343,14 @@ TEST(IsotonicColumnsDifferential, LargeColumns) {
         size_t value, weight;
         int32_t m;
     } cases[] = {
-        {1, 0, 1000000},  // trend plus noise, unit weights
-        {1, 2, 200000},   // trend plus noise, random weights
-        {0, 3, 200000},   // noise, weights equal in stretches
-        {8, 0, 200000},   // blocks of equal values
-        {5, 0, 20000},    // staircase
-        {6, 0, 20000},    // ramps after early outliers
-        {7, 1, 20000},
-        {11, 6, 100000},  // NaN and infinities, mixed weights
-        {12, 0, 300000},  // calibration labels, dense passes first
+        {1, 0, 1000000},                   // trend plus noise, unit weights
+        {1, 2, 200000},                    // trend plus noise, random weights
+        {0, 3, 200000},                    // noise, weights equal in stretches
+        {8, 0, 200000},                    // blocks of equal values
+        {5, 0, 20000},                     // staircase
+        {6, 0, 20000},                     // ramps after early outliers
+        {7, 1, 20000},   {11, 6, 100000},  // NaN and infinities, mixed weights
+        {12, 0, 300000},                   // calibration labels, dense passes first
         {12, 2, 300000},
     };
     for (const auto& c : cases) {
@@ -760,8 +748,7 @@ TEST(IsotonicColumnsDifferential, RevisitedRunsWhoseTotalsPassAPowerOfTwo) {
 // two passes, the second of which replaced the piece's run alone, a pass
 // must still be made.
 TEST(IsotonicColumnsDifferential, DenseColumnWithOnePieceOfThreePasses) {
-    const DippedColumn column =
-        dippedColumn(1000, 1000, 8, {5, 3, 4, 1.5, 3, 10}, {1, 1, 1, 1, 1, 1}, 300, 0, true);
+    const DippedColumn column = dippedColumn(1000, 1000, 8, {5, 3, 4, 1.5, 3, 10}, {1, 1, 1, 1, 1, 1}, 300, 0, true);
     expectSameFitOfColumn(column);
 }
 

@@ -28,8 +28,8 @@ void expectSameAsLoop(double total, double increment, int64_t k) {
     if (bitsOf(actual) != bitsOf(expected)) {
         std::ostringstream message;
         message.precision(17);
-        message << "total " << total << " increment " << increment << " k " << k << ": expected "
-                << expected << ", got " << actual;
+        message << "total " << total << " increment " << increment << " k " << k << ": expected " << expected
+                << ", got " << actual;
         ADD_FAILURE() << message.str();
     }
 }
@@ -48,21 +48,28 @@ double randomTotal(std::mt19937_64& random) {
     std::uniform_real_distribution<double> unit(-1, 1);
     std::uniform_int_distribution<int> exponent(-1074, 1023);
     switch (kind(random)) {
-        case 0: return 0.0;
+        case 0:
+            return 0.0;
         case 1: {
             const double fraction = unit(random);
             return std::ldexp(fraction, exponent(random));
         }
-        case 2: return std::ldexp(std::floor(unit(random) * 64), -3);  // multiples of 1/8
-        case 3: return unit(random) * kMinNormal * 4;                   // subnormal and tiny
+        case 2:
+            return std::ldexp(std::floor(unit(random) * 64), -3);  // multiples of 1/8
+        case 3:
+            return unit(random) * kMinNormal * 4;  // subnormal and tiny
         case 4: {
             const double sign = unit(random);
             return std::copysign(kMax, sign) * (1 - std::fabs(unit(random)) / 1e3);
         }
-        case 5: return std::floor(unit(random) * 1e6);                  // integers
-        case 6: return unit(random) < 0 ? -kInf : kInf;
-        case 7: return kNaN;
-        default: return unit(random) * 100;
+        case 5:
+            return std::floor(unit(random) * 1e6);  // integers
+        case 6:
+            return unit(random) < 0 ? -kInf : kInf;
+        case 7:
+            return kNaN;
+        default:
+            return unit(random) * 100;
     }
 }
 
@@ -88,7 +95,8 @@ double randomIncrement(std::mt19937_64& random, double total) {
             const double tie = (ulps(random) + 0.5) * ulp;
             return unit(random) < 0 ? -tie : tie;
         }
-        case 3: return unit(random) * kMinSubnormal * 1000;
+        case 3:
+            return unit(random) * kMinSubnormal * 1000;
         case 4: {
             const double fraction = unit(random);
             return std::ldexp(fraction, shift(random) - 10);
@@ -97,8 +105,10 @@ double randomIncrement(std::mt19937_64& random, double total) {
             const double sign = unit(random);
             return std::copysign(kMax, sign) * std::fabs(unit(random)) / 4;
         }
-        case 6: return std::floor(unit(random) * 8);  // small integers, zero of both signs
-        default: return randomTotal(random);
+        case 6:
+            return std::floor(unit(random) * 8);  // small integers, zero of both signs
+        default:
+            return randomTotal(random);
     }
 }
 
@@ -119,33 +129,33 @@ TEST(AddRepeatedly, MatchesTheLoopAtTiesCrossingsAndTheEnds) {
     const struct {
         double total, increment;
     } cases[] = {
-        {0.0, 1.0},                     // integer counting across every binade
-        {0.0, 0.1},                     // rounding changes with every binade
+        {0.0, 1.0},  // integer counting across every binade
+        {0.0, 0.1},  // rounding changes with every binade
         {0.0, -0.1},
-        {1.0, 0.5 * ulpOfOne},          // a tie that rounds to even: nothing changes
-        {1.0 + ulpOfOne, 0.5 * ulpOfOne},     // odd start: one step up, then fixed
-        {1.0 + ulpOfOne, 1.5 * ulpOfOne},     // odd start, ties alternate with the parity
-        {2.0 - ulpOfOne, 0.5 * ulpOfOne},     // tie straight into the next binade
-        {1.0, 0.25 * ulpOfOne},         // below half an ulp: never moves
+        {1.0, 0.5 * ulpOfOne},             // a tie that rounds to even: nothing changes
+        {1.0 + ulpOfOne, 0.5 * ulpOfOne},  // odd start: one step up, then fixed
+        {1.0 + ulpOfOne, 1.5 * ulpOfOne},  // odd start, ties alternate with the parity
+        {2.0 - ulpOfOne, 0.5 * ulpOfOne},  // tie straight into the next binade
+        {1.0, 0.25 * ulpOfOne},            // below half an ulp: never moves
         {1.0, 0.75 * ulpOfOne},
         {1.0 + 8 * ulpOfOne, -0.7 * ulpOfOne},  // small steps down onto a power of two
         {1.0 + 9 * ulpOfOne, -1.3 * ulpOfOne},
         {1.0 + 12 * ulpOfOne, -2.6 * ulpOfOne},
         {1.0 + 6 * ulpOfOne, -1.5 * ulpOfOne},
-        {1e6, -0.3},                    // down across binades and through zero
+        {1e6, -0.3},  // down across binades and through zero
         {-1e6, 0.3},
-        {5.0, -2.5},                    // lands on zero exactly: +0, then negative
-        {1e-310, -3e-312},              // subnormals across zero
-        {kMinNormal, -kMinSubnormal},   // from the lowest normal into subnormals
+        {5.0, -2.5},                   // lands on zero exactly: +0, then negative
+        {1e-310, -3e-312},             // subnormals across zero
+        {kMinNormal, -kMinSubnormal},  // from the lowest normal into subnormals
         {-kMinNormal * 3, kMinSubnormal * 7},
         {kMinSubnormal, kMinSubnormal},
         {2 * kMinNormal - 4 * kMinSubnormal, kMinSubnormal},  // out of the exact tiny range
         {2 * kMinNormal - 9 * kMinSubnormal, 3 * kMinSubnormal},
-        {kMax * 0.9, kMax / 1e4},       // overflow to +Inf
-        {-kMax * 0.9, -kMax / 1e4},     // overflow to -Inf
+        {kMax * 0.9, kMax / 1e4},             // overflow to +Inf
+        {-kMax * 0.9, -kMax / 1e4},           // overflow to -Inf
         {kMax, kMax * std::ldexp(1.0, -54)},  // exactly half an ulp at the top: a tie
         {kInf, 1.0},
-        {kInf, -kInf},                  // NaN from infinities of both signs
+        {kInf, -kInf},  // NaN from infinities of both signs
         {1.0, kInf},
         {1.0, kNaN},
         {kNaN, 1.0},
@@ -174,10 +184,17 @@ TEST(AddRepeatedly, MatchesTheLoopAtTheSmallestNormalAndBelow) {
     std::vector<double> totals = {0.0, kMinSubnormal, 2 * kMinSubnormal, 3 * kMinSubnormal};
     for (double edge : {kMinNormal, 2 * kMinNormal, 4 * kMinNormal})
         for (int units = -5; units <= 5; ++units) totals.push_back(edge + units * kMinSubnormal);
-    const double increments[] = {kMinSubnormal,      2 * kMinSubnormal,        3 * kMinSubnormal,
-                                 7 * kMinSubnormal,  kMinNormal - kMinSubnormal, kMinNormal,
-                                 kMinNormal + kMinSubnormal, 2 * kMinNormal - kMinSubnormal,
-                                 2 * kMinNormal,     2 * kMinNormal + kMinSubnormal, 3 * kMinNormal,
+    const double increments[] = {kMinSubnormal,
+                                 2 * kMinSubnormal,
+                                 3 * kMinSubnormal,
+                                 7 * kMinSubnormal,
+                                 kMinNormal - kMinSubnormal,
+                                 kMinNormal,
+                                 kMinNormal + kMinSubnormal,
+                                 2 * kMinNormal - kMinSubnormal,
+                                 2 * kMinNormal,
+                                 2 * kMinNormal + kMinSubnormal,
+                                 3 * kMinNormal,
                                  std::ldexp(1.0, -1000)};
     for (double total : totals) {
         for (double increment : increments) {
@@ -195,8 +212,7 @@ TEST(AddRepeatedly, MatchesTheLoopAtTheSmallestNormalAndBelow) {
 // Many steps across a long span of binades, as a long block of unit weights
 // or of a tiny constant gives them.
 TEST(AddRepeatedly, MatchesTheLoopOverMillionsOfSteps) {
-    for (double increment : {1.0, 0.1, 1.0 / 3, -7.25, 1e-300, 3e-320})
-        expectSameAsLoop(0.0, increment, 1000000);
+    for (double increment : {1.0, 0.1, 1.0 / 3, -7.25, 1e-300, 3e-320}) expectSameAsLoop(0.0, increment, 1000000);
     expectSameAsLoop(1e15, 0.7, 1000000);
     // Exact steps whose product alone would overflow, though no total does.
     expectSameAsLoop(-std::ldexp(1.0, 1023), std::ldexp(1.0, 1010), 16384);
