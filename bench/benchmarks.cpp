@@ -577,8 +577,10 @@ void registerChoice(const std::string& inputKey, int32_t rows, const ChoiceSide&
                 checkBits(state, name, work, result.data(), result.size());
             });
         }
-        tableRows().push_back({std::string(in->label) + ", m = " + shape + ", " + build->label, names[0],
-                               names[1], taken.label + " (taken) / " + other.label, 1.0});
+        RatioRow row{std::string(in->label) + ", m = " + shape + ", " + build->label, names[0], names[1],
+                     taken.label + " (taken) / " + other.label, 1.0};
+        row.tiesWithinSpread = true;
+        tableRows().push_back(row);
     }
 }
 

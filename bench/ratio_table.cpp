@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "goal_mark.h"
+
 bool MedianCollector::ReportContext(const Context& context) {
     // The context goes to the error stream: caught on its way to look for
     // the library's warning about its own build.
@@ -24,10 +26,18 @@ void MedianCollector::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
         // A single repetition has no aggregates: its one time is the median.
         const bool single = run.repetitions <= 1 && run.run_type == Run::RT_Iteration;
-        if (!run.error_occurred && (run.aggregate_name == "median" || single))
-            medians_[run.run_name.function_name] =
-                run.GetAdjustedCPUTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        if (run.error_occurred) continue;
+        const double nanoseconds = run.GetAdjustedCPUTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        if (run.aggregate_name == "median" || single) medians_[run.run_name.function_name] = nanoseconds;
+        if (run.aggregate_name == "stddev" && run.repetitions > 1)
+            errors_[run.run_name.function_name] = 1.2533 * nanoseconds / std::sqrt(run.repetitions);
     }
+}
+
+double MedianCollector::relativeError(const std::string& name) const {
+    const auto found = errors_.find(name);
+    const double middle = median(name);
+    return found == errors_.end() || middle <= 0 ? 0.0 : found->second / middle;
 }
 
 double MedianCollector::median(const std::string& name) const {
@@ -69,7 +79,7 @@ void printRatioTable(std::ostream& out, const std::vector<RatioRow>& rows,
                      const MedianCollector& medians) {
     using Cells = std::array<std::string, 6>;
     std::vector<Cells> table = {{"input", "ratio of medians", "measured", "medians", "goal", ""}};
-    int goals = 0, missed = 0;
+    int goals = 0, missed = 0, ties = 0;
     for (const RatioRow& row : rows) {
         const double measured = medians.median(row.measured);
         if (measured <= 0) continue;
@@ -83,14 +93,15 @@ void printRatioTable(std::ostream& out, const std::vector<RatioRow>& rows,
             goal = "<= " + formatted("%g", row.goal) + (row.goalNote.empty() ? "" : " ") +
                    row.goalNote;
             ++goals;
-            if (ratio > row.goal) {
-                mark = "MISSED";
-                ++missed;
-            }
+            const double error = std::hypot(medians.relativeError(row.measured), medians.relativeError(row.yardstick));
+            mark = goalMark(ratio, row.goal, row.tiesWithinSpread, error);
+            missed += mark == "MISSED" ? 1 : 0;
+            ties += !mark.empty() && mark != "MISSED" ? 1 : 0;
         }
         // Three digits, or as many more as show a missed goal above it.
         std::string figure = formatted("%.3g", ratio);
-        for (int digits = 4; !mark.empty() && digits <= 6 && std::stod(figure) <= row.goal; ++digits)
+        for (int digits = 4; ratio > row.goal && row.goal > 0 && digits <= 6 && std::stod(figure) <= row.goal;
+             ++digits)
             figure = formatted(("%." + std::to_string(digits) + "g").c_str(), ratio);
         table.push_back({row.input, row.ratio, figure,
                          duration(measured) + " / " + against, goal, mark});
@@ -116,5 +127,9 @@ void printRatioTable(std::ostream& out, const std::vector<RatioRow>& rows,
     out << '\n' << goals - missed << " of " << goals << " goals met";
     if (missed == 1) out << "; the one missed is marked MISSED";
     if (missed > 1) out << "; the " << missed << " missed are marked MISSED";
+    if (ties > 0)
+        out << "; " << ties << (ties == 1 ? " choice, marked" : " choices, marked")
+            << " \"within spread\", above 1 by less than twice the standard error of the ratio (the figure"
+            << " given): its sides time the same in this run";
     out << ".\n";
 }

@@ -29,6 +29,8 @@ struct RatioRow {
     // nanoseconds is divided by, asked only once the numerator has run.
     std::function<double()> count;
     std::string countUnit;  // what `count` counts, e.g. "rows summed"
+    // The two sides of a choice, whose times may be the same: see goalMark.
+    bool tiesWithinSpread = false;
 };
 
 // Prints the runs as the console reporter does (to its own stream, a file
@@ -42,6 +44,10 @@ public:
     // The median of benchmark `name` in nanoseconds, or a negative value if
     // it did not run.
     double median(const std::string& name) const;
+    // The standard error of that median relative to it, from the spread of
+    // the benchmark's repetitions (1.25 standard deviations over the square
+    // root of their number, as for normally spread times); 0 if unknown.
+    double relativeError(const std::string& name) const;
     // Whether any benchmark whose name begins with `prefix` ran.
     bool ranAny(const std::string& prefix) const;
     // Whether the library printed its warning that it was built as DEBUG.
@@ -49,6 +55,7 @@ public:
 
 private:
     std::map<std::string, double> medians_;
+    std::map<std::string, double> errors_;  // standard errors of the medians, in nanoseconds
     bool libraryBuiltAsDebug_ = false;
 };
 
