@@ -6,6 +6,7 @@
 #include "../common/each_lane.h"
 #include "dense_pass.h"
 #include "listed_runs.h"
+#include "pair_vectors.h"
 #include "revisit_pass.h"
 #include "run_totals.h"
 
@@ -43,21 +44,12 @@ namespace {
 constexpr int32_t kScanBlock = 16;
 
 #if defined(__GNUC__)
-typedef double ScanValues __attribute__((vector_size(16)));
-typedef int64_t ScanMasks __attribute__((vector_size(16)));
-
-inline ScanValues loadTwo(const double* p) {
-    ScanValues x;
-    __builtin_memcpy(&x, p, sizeof x);
-    return x;
-}
-
 // Whether (v[i] >= v[i+1]) == want for some i in k ... k + kScanBlock - 1.
 template <bool want>
 inline bool somePairAt(const double* v, int32_t k) {
-    ScanMasks found{0, 0};
+    LanePair found{0, 0};
     eachLane<kScanBlock / 2>([&](auto j) {
-        const ScanMasks pair = loadTwo(v + k + 2 * j) >= loadTwo(v + k + 2 * j + 1);
+        const LanePair pair = loadPair(v + k + 2 * j) >= loadPair(v + k + 2 * j + 1);
         found |= want ? pair : ~pair;
     });
     return (found[0] | found[1]) != 0;

@@ -8,6 +8,7 @@
 #include "../common/each_lane.h"
 #include "binade_sums.h"
 #include "double_bits.h"
+#include "pair_vectors.h"
 
 namespace {
 
@@ -41,10 +42,30 @@ inline void enterSegment(Lane& lane, const double* v, const RunToSum& run, const
     }
 }
 
+#if defined(__GNUC__)
+// (a[row], b[row]): a row's weight and product, from two rows' weights a and
+// products b. A shuffle of registers; built from the elements, GCC loads
+// them from memory again.
+template <int row>
+inline DoublePair rowOf(DoublePair a, DoublePair b) {
+#if defined(__clang__)
+    return __builtin_shufflevector(a, b, row, row + 2);
+#else
+    return __builtin_shuffle(a, b, LanePair{row, row + 2});
+#endif
+}
+#endif
+
 // Adds `rows` rows to every lane, one row of each lane per step, none past
 // its segment; bit k of `Reads` says that lane k reads a row's value from
 // the row's own slot, else from its segment's first row. With all lanes
-// busy the loop is unrolled across them, so their chains overlap.
+// busy the loop is unrolled across them, so their chains overlap. Where the
+// GNU vector extensions are, each step takes two rows of each lane: their
+// weights (and values) in one load, their products in one multiplication
+// and their weights' bits in one sweep; each lane holds its two totals in
+// one vector, to which the two rows are added in order, each with one
+// vector addition. GCC at -O3 builds about this from the one-row loop; at
+// -O2 it leaves a row a step, and 1.6 times the time.
 template <int L, unsigned Reads>
 void addToLanesReading(Lane (&lanes)[L], const double* w, int32_t rows) {
     double weight[L], weighted[L];
@@ -58,7 +79,35 @@ void addToLanesReading(Lane (&lanes)[L], const double* w, int32_t rows) {
         pv[k] = lanes[k].value;
         pw[k] = w + lanes[k].row;
     });
-    for (int32_t t = 0; t < rows; ++t) {
+    int32_t t = 0;
+#if defined(__GNUC__)
+    if (rows >= 2) {
+        DoublePair totals[L];
+        LanePair differs[L], commons[L];
+        eachLane<L>([&](auto k) {
+            totals[k] = DoublePair{weight[k], weighted[k]};
+            differs[k] = LanePair{0, 0};
+            commons[k] = LanePair{static_cast<int64_t>(common[k]), static_cast<int64_t>(common[k])};
+        });
+        for (; t + 1 < rows; t += 2) {
+            eachLane<L>([&](auto k) {
+                const DoublePair rowWeights = loadPair(pw[k] + t);
+                const DoublePair values = (Reads >> k) & 1 ? loadPair(pv[k] + t) : DoublePair{pv[k][0], pv[k][0]};
+                DoublePair products;
+                multiplyRow(products, rowWeights, values);
+                addRowToTotalsPair(totals[k], rowOf<0>(rowWeights, products));
+                addRowToTotalsPair(totals[k], rowOf<1>(rowWeights, products));
+                noteWeightBits(differs[k], commons[k], rowWeights);
+            });
+        }
+        eachLane<L>([&](auto k) {
+            weight[k] = totals[k][0];
+            weighted[k] = totals[k][1];
+            differ[k] |= static_cast<uint64_t>(differs[k][0] | differs[k][1]);
+        });
+    }
+#endif
+    for (; t < rows; ++t) {
         eachLane<L>([&](auto k) {
             const double rowWeight = pw[k][t];
             addRow(weight[k], weighted[k], rowWeight, pv[k][(Reads >> k) & 1 ? t : 0]);

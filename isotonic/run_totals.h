@@ -65,9 +65,20 @@ struct RunTotals {
 // total the first operand of its addition. `Number` is double, or a vector
 // of doubles whose lanes each add a row of their own. Always inlined: a
 // call would take the totals through memory on every row.
+// (multiplyRow is its multiplication, for a caller that multiplies several
+// rows' weights and values at once and then adds the rows in order, and
+// addRowToTotalsPair its two additions where a run's two totals are held in
+// one vector. The product is handed back through a reference: a vector
+// returned by value would change the calling convention where the caller
+// is compiled for AVX and the header is not.)
+template <typename Number>
+ROW_STEP_INLINE void multiplyRow(Number& product, const Number& rowWeight, const Number& value) {
+    product = rowWeight * value;
+}
 template <typename Number>
 ROW_STEP_INLINE void addProduct(Number& weighted, const Number& rowWeight, const Number& value) {
-    const Number product = rowWeight * value;
+    Number product;
+    multiplyRow(product, rowWeight, value);
     weighted = weighted + product;
 }
 template <typename Number>
@@ -75,13 +86,23 @@ ROW_STEP_INLINE void addRow(Number& weight, Number& weighted, const Number& rowW
     weight = weight + rowWeight;
     addProduct(weighted, rowWeight, value);
 }
+// The two additions of addRow with a run's two totals held in one vector of
+// two doubles, (weight, weighted), and the row's weight and product in
+// another: one vector addition makes both, each lane the same as above.
+template <typename Pair>
+ROW_STEP_INLINE void addRowToTotalsPair(Pair& totals, const Pair& rowWeightAndProduct) {
+    totals = totals + rowWeightAndProduct;
+}
 
 // The sweep that tells whether weights all have one bit pattern, one row at
 // a time: the bits where `weight` differs from `common` (the first row's
 // bits) are or-ed into `differ`, which stays 0 while they agree. Without a
 // branch per row, it runs beside the sums or vectorised on its own.
-ROW_STEP_INLINE void noteWeightBits(uint64_t& differ, uint64_t common, double weight) {
-    uint64_t bits;
+// On vectors, `Bits` holds as many 64-bit lanes as `Number` has doubles.
+template <typename Bits, typename Number>
+ROW_STEP_INLINE void noteWeightBits(Bits& differ, const Bits& common, const Number& weight) {
+    static_assert(sizeof(Bits) == sizeof(Number), "one 64-bit lane of bits for each weight");
+    Bits bits;
     std::memcpy(&bits, &weight, sizeof bits);
     differ |= bits ^ common;
 }
