@@ -27,10 +27,13 @@
 
 #if defined(__GNUC__)
 #define NOT_INLINED __attribute__((noinline))
+#define ALWAYS_INLINED __attribute__((always_inline)) inline
 #elif defined(_MSC_VER)
 #define NOT_INLINED __declspec(noinline)
+#define ALWAYS_INLINED __forceinline
 #else
 #define NOT_INLINED
+#define ALWAYS_INLINED inline
 #endif
 
 namespace {
@@ -63,17 +66,24 @@ inline bool somePairAt(const double* v, int32_t k) {
 }
 #endif
 
-// The last row of the run that continues down from row e. Most runs of a
-// whole-column pass are a few rows long (on a rising stretch, every run is
-// one row), so the first kScanBlock rows go one by one; past them, whole
-// blocks of rows that all continue the run are stepped over, then row by
-// row again.
-int32_t runEnd(const double* v, int32_t m, int32_t e) {
-    for (const int32_t stop = e + kScanBlock; e < m - 1 && e < stop; ++e)
-        if (!(v[e] >= v[e + 1])) return e;
+// The last row of a run that continues down from row e through at least
+// kScanBlock rows: whole blocks of rows that all continue it are stepped
+// over, then row by row.
+int32_t longRunEnd(const double* v, int32_t m, int32_t e) {
     while (e + kScanBlock < m && !somePairAt<false>(v, e)) e += kScanBlock;
     while (e < m - 1 && v[e] >= v[e + 1]) ++e;
     return e;
+}
+
+// The last row of the run that continues down from row e. Most runs of a
+// whole-column pass are a few rows long (on a rising stretch, every run is
+// one row), so the first kScanBlock rows go one by one, inlined where the
+// pass calls it for every run (GCC at -O2 would otherwise leave a call a
+// row), and only a longer run goes on to longRunEnd.
+ALWAYS_INLINED int32_t runEnd(const double* v, int32_t m, int32_t e) {
+    for (const int32_t stop = e + kScanBlock; e < m - 1 && e < stop; ++e)
+        if (!(v[e] >= v[e + 1])) return e;
+    return longRunEnd(v, m, e);
 }
 
 // Whether no row of v[0 ... m-1] continues the run above it (v[i-1] >= v[i]
@@ -96,7 +106,14 @@ inline bool scanWholeColumn(double* v, const double* w, int32_t m, ListedRuns* l
     bool pooled = false;
     for (int32_t s = 0; s < m - 1;) {
         const int32_t e = runEnd(v, m, s);
-        if (e > s && v[s] != v[e]) {
+        if (e == s) {
+            // After a run of one row a rising stretch may follow, all of
+            // whose rows are runs of one row: whole blocks of them are
+            // stepped over.
+            for (++s; s + kScanBlock < m && !somePairAt<true>(v, s);) s += kScanBlock;
+            continue;
+        }
+        if (v[s] != v[e]) {
             RunTotals totals;
             addRowsOfAnyLength(totals, v, w, s, e);
             totals = withPlainNaN(totals, v, w, s, e);
