@@ -42,14 +42,15 @@ namespace {
 // row: two-lane vectors where the GNU vector extensions are (which GCC and
 // clang at -O2 leave as one compare a row otherwise), else one row at a
 // time. Each tells whether some pair in rows k ... k + kScanBlock of v
-// matches: continuesAt, v[i] >= v[i+1] for some i from k on (a row that
-// continues the run above it); endsAt, the opposite (a row that ends one).
+// matches: somePairAt<true>, v[i] >= v[i+1] for some i from k on (a row
+// that continues the run above it); somePairAt<false>, the opposite (a row
+// that ends one). Always inlined: GCC at -O2 leaves them calls, one a block.
 constexpr int32_t kScanBlock = 16;
 
 #if defined(__GNUC__)
 // Whether (v[i] >= v[i+1]) == want for some i in k ... k + kScanBlock - 1.
 template <bool want>
-inline bool somePairAt(const double* v, int32_t k) {
+ALWAYS_INLINED bool somePairAt(const double* v, int32_t k) {
     LanePair found{0, 0};
     eachLane<kScanBlock / 2>([&](auto j) {
         const LanePair pair = loadPair(v + k + 2 * j) >= loadPair(v + k + 2 * j + 1);
@@ -59,7 +60,7 @@ inline bool somePairAt(const double* v, int32_t k) {
 }
 #else
 template <bool want>
-inline bool somePairAt(const double* v, int32_t k) {
+ALWAYS_INLINED bool somePairAt(const double* v, int32_t k) {
     bool found = false;
     for (int32_t i = k; i < k + kScanBlock; ++i) found |= (v[i] >= v[i + 1]) == want;
     return found;
