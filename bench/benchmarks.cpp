@@ -21,6 +21,7 @@
 #include "buffer_view.h"
 #include "build_cores.h"
 #include "host.h"
+#include "listed_runs.h"
 #include "machine.h"
 #include "ratio_table.h"
 #include "reference_cores.h"
@@ -642,11 +643,16 @@ void registerChoices() {
                    wholeFit("by-stretches", "by stretches", RevisitSums::byStretches, {}));
     registerChoice("calibration-rand", 1000000, byRows,
                    wholeFit("by-stretches", "by stretches", RevisitSums::byStretches, {}));
-    // Passes revisit once they list one run for 64 rows or more.
+    // Passes revisit once they list one run for 64 rows or more. Timed on
+    // columns short enough that every side's threshold is reached before
+    // the list's capacity, which otherwise decides alone (at 10^6 rows all
+    // three sides are the same fit).
     ChoiceSide listed = fit;
     listed.label = "fit: revisits from 1 listed run per 64 rows";
+    constexpr int32_t kListedChoiceRows = 100000;
+    static_assert(kListedChoiceRows / 32 < ListedRuns::kCapacity, "the list's capacity would decide alone");
     for (const char* input : {"walk", "calibration"}) {
-        const int32_t rows = std::string(input) == "walk" ? 100000 : 1000000;
+        const int32_t rows = kListedChoiceRows;
         for (int64_t per : {32, 128})
             registerChoice(input, rows, listed,
                            wholeFit("listed-" + std::to_string(per), std::to_string(per),
