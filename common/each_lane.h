@@ -4,11 +4,7 @@
 #include <type_traits>
 #include <utility>
 
-#if defined(__GNUC__)
-#define EACH_LANE_INLINE __attribute__((always_inline)) inline
-#else
-#define EACH_LANE_INLINE inline
-#endif
+#include "inlining.h"
 
 // Calls step(lane) for lane = std::integral_constant<int, 0>, ...,
 // std::integral_constant<int, N-1>, in that order. A loop over a few lanes
@@ -16,11 +12,11 @@
 // (a lane's running total, an element of a vector) in memory, a store and
 // a load on every step; written out, each lane's state stays in registers.
 template <typename Step, int... lane>
-EACH_LANE_INLINE void eachLaneOf(Step& step, std::integer_sequence<int, lane...>) {
+ALWAYS_INLINED void eachLaneOf(Step& step, std::integer_sequence<int, lane...>) {
     (step(std::integral_constant<int, lane>()), ...);
 }
 
 template <int N, typename Step>
-EACH_LANE_INLINE void eachLane(Step step) {
+ALWAYS_INLINED void eachLane(Step step) {
     eachLaneOf(step, std::make_integer_sequence<int, N>());
 }

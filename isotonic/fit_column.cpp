@@ -4,6 +4,7 @@
 #include "fit_column.h"
 
 #include "../common/each_lane.h"
+#include "../common/inlining.h"
 #include "dense_pass.h"
 #include "listed_runs.h"
 #include "pair_vectors.h"
@@ -24,17 +25,6 @@
 // in its row and splits the column into parts that are fitted
 // independently. A run whose mean comes out NaN turns into such rows and is
 // not revisited.
-
-#if defined(__GNUC__)
-#define NOT_INLINED __attribute__((noinline))
-#define ALWAYS_INLINED __attribute__((always_inline)) inline
-#elif defined(_MSC_VER)
-#define NOT_INLINED __declspec(noinline)
-#define ALWAYS_INLINED __forceinline
-#else
-#define NOT_INLINED
-#define ALWAYS_INLINED inline
-#endif
 
 namespace {
 
@@ -67,11 +57,21 @@ ALWAYS_INLINED bool somePairAt(const double* v, int32_t k) {
 }
 #endif
 
+// From row s, steps over whole blocks of kScanBlock pairs of rows in which
+// no pair matches `want` (somePairAt), while such a block lies inside the
+// column; returns the first row of the first block not stepped over, from
+// which the rows are to be looked at one by one.
+template <bool want>
+ALWAYS_INLINED int32_t afterBlocksWithout(const double* v, int32_t m, int32_t s) {
+    while (s + kScanBlock < m && !somePairAt<want>(v, s)) s += kScanBlock;
+    return s;
+}
+
 // The last row of a run that continues down from row e through at least
 // kScanBlock rows: whole blocks of rows that all continue it are stepped
 // over, then row by row.
 int32_t longRunEnd(const double* v, int32_t m, int32_t e) {
-    while (e + kScanBlock < m && !somePairAt<false>(v, e)) e += kScanBlock;
+    e = afterBlocksWithout<false>(v, m, e);
     while (e < m - 1 && v[e] >= v[e + 1]) ++e;
     return e;
 }
@@ -91,10 +91,7 @@ ALWAYS_INLINED int32_t runEnd(const double* v, int32_t m, int32_t e) {
 // nowhere), so that every run is one row and no pass replaces anything. A
 // block of rows at a time, without a branch per row.
 bool noRunOfTwoRows(const double* v, int32_t m) {
-    int32_t i = 1;
-    for (; i + kScanBlock <= m; i += kScanBlock)
-        if (somePairAt<true>(v, i - 1)) return false;
-    for (; i < m; ++i)
+    for (int32_t i = afterBlocksWithout<true>(v, m, 0) + 1; i < m; ++i)
         if (v[i - 1] >= v[i]) return false;
     return true;
 }
@@ -111,7 +108,7 @@ inline bool scanWholeColumn(double* v, const double* w, int32_t m, ListedRuns* l
             // After a run of one row a rising stretch may follow, all of
             // whose rows are runs of one row: whole blocks of them are
             // stepped over.
-            for (++s; s + kScanBlock < m && !somePairAt<true>(v, s);) s += kScanBlock;
+            s = afterBlocksWithout<true>(v, m, s + 1);
             continue;
         }
         if (v[s] != v[e]) {

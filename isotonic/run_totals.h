@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "../common/inlining.h"
+
 // The functions that add rows of a run to its totals all give the bits of
 // the row-by-row sums; they differ in what they may assume and how they add:
 //
@@ -53,12 +55,6 @@ struct RunTotals {
     double weighted = 0.0;  // w[first]*v[first] + ... + w[last]*v[last], likewise
 };
 
-#if defined(__GNUC__)
-#define ROW_STEP_INLINE __attribute__((always_inline)) inline
-#else
-#define ROW_STEP_INLINE inline
-#endif
-
 // The step that adds one row to a run's running totals, written once for
 // every path that adds rows one by one: the weight first, then the product
 // of the row's weight and value, rounded, added to the weighted total, each
@@ -72,17 +68,17 @@ struct RunTotals {
 // returned by value would change the calling convention where the caller
 // is compiled for AVX and the header is not.)
 template <typename Number>
-ROW_STEP_INLINE void multiplyRow(Number& product, const Number& rowWeight, const Number& value) {
+ALWAYS_INLINED void multiplyRow(Number& product, const Number& rowWeight, const Number& value) {
     product = rowWeight * value;
 }
 template <typename Number>
-ROW_STEP_INLINE void addProduct(Number& weighted, const Number& rowWeight, const Number& value) {
+ALWAYS_INLINED void addProduct(Number& weighted, const Number& rowWeight, const Number& value) {
     Number product;
     multiplyRow(product, rowWeight, value);
     weighted = weighted + product;
 }
 template <typename Number>
-ROW_STEP_INLINE void addRow(Number& weight, Number& weighted, const Number& rowWeight, const Number& value) {
+ALWAYS_INLINED void addRow(Number& weight, Number& weighted, const Number& rowWeight, const Number& value) {
     weight = weight + rowWeight;
     addProduct(weighted, rowWeight, value);
 }
@@ -90,7 +86,7 @@ ROW_STEP_INLINE void addRow(Number& weight, Number& weighted, const Number& rowW
 // two doubles, (weight, weighted), and the row's weight and product in
 // another: one vector addition makes both, each lane the same as above.
 template <typename Pair>
-ROW_STEP_INLINE void addRowToTotalsPair(Pair& totals, const Pair& rowWeightAndProduct) {
+ALWAYS_INLINED void addRowToTotalsPair(Pair& totals, const Pair& rowWeightAndProduct) {
     totals = totals + rowWeightAndProduct;
 }
 
@@ -100,7 +96,7 @@ ROW_STEP_INLINE void addRowToTotalsPair(Pair& totals, const Pair& rowWeightAndPr
 // branch per row, it runs beside the sums or vectorised on its own.
 // On vectors, `Bits` holds as many 64-bit lanes as `Number` has doubles.
 template <typename Bits, typename Number>
-ROW_STEP_INLINE void noteWeightBits(Bits& differ, const Bits& common, const Number& weight) {
+ALWAYS_INLINED void noteWeightBits(Bits& differ, const Bits& common, const Number& weight) {
     static_assert(sizeof(Bits) == sizeof(Number), "one 64-bit lane of bits for each weight");
     Bits bits;
     std::memcpy(&bits, &weight, sizeof bits);
