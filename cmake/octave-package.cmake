@@ -35,6 +35,7 @@ foreach(plugin ${plugins})
     cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE relative)
     list(APPEND plugin_sources ${relative})
     list(APPEND sources ${source})
+    list(APPEND ${plugin}_files ${source})
     list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${source} ${package_tree}/src/${relative})
   endforeach()
   get_target_property(help ${plugin} PLUGIN_HELP)
@@ -110,9 +111,10 @@ if(BUILD_TESTING)
            COMMAND ${octave_in_tests} --eval "${load_package} run_package_tests('tarvex-mollun')"
            WORKING_DIRECTORY ${package_test_folder})
   # The users' self-check, as a user runs it after installing: on the
-  # installed package, and on the Octave plug-ins in their folder. Then with
-  # one bit flipped in two of its expected results (a NaN's payload and a
-  # long fit), where it must report exactly those two cases.
+  # installed package, and on the Octave plug-ins in their folder, where it
+  # must pass and exit 0. Then with one bit flipped in two of its expected
+  # results (a NaN's payload and a long fit), where it must report exactly
+  # those two cases and exit non-zero.
   set(check_self_check ${CMAKE_SOURCE_DIR}/tests/check-self-check ${OCTAVE_CLI})
   add_test(NAME octave_package_self_check
            COMMAND ${check_self_check} 0 --path ${CMAKE_SOURCE_DIR}/tests/octave
@@ -126,10 +128,50 @@ if(BUILD_TESTING)
                    payload-nan-in-last-row unit-weights
                    --path ${OCTAVE_BUILD} --path ${CMAKE_BINARY_DIR}/selfcheck
                    --eval "tarvex_mollun_check('${flipped}')")
+  # With plug-ins that change one of their inputs (the data of tarvex, the
+  # weights of mollun), which stand-ins built from their own sources do, the
+  # self-check must report each such case and fail.
+  set(input_changing ${CMAKE_BINARY_DIR}/selfcheck/input-changing)
+  set(changed_input_of_tarvex 0)
+  set(changed_input_of_mollun 1)
+  set(stand_ins)
+  foreach(plugin ${plugins})
+    set(stand_in ${input_changing}/${plugin}.mex)
+    set(stand_in_sources ${CMAKE_SOURCE_DIR}/tests/selfcheck/input_changing_gateway.cpp ${${plugin}_files})
+    add_custom_command(OUTPUT ${stand_in}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${input_changing}
+      COMMAND ${CMAKE_COMMAND} -E env "CXXFLAGS=-O2 ${project_flags}"
+              ${MKOCTFILE} --mex -DUSE_HOST_MEX_H -DmexFunction=unchangedGateway
+              -DCHANGED_INPUT=${changed_input_of_${plugin}} -o ${stand_in} ${stand_in_sources}
+      DEPENDS ${stand_in_sources} ${plugin_headers}
+      COMMENT "Building a ${plugin}.mex that changes one of its inputs")
+    list(APPEND stand_ins ${stand_in})
+  endforeach()
+  add_custom_target(input_changing_plugins ALL DEPENDS ${stand_ins})
+  add_test(NAME octave_self_check_reports_a_changed_input
+           COMMAND ${check_self_check} some --report "an input changed" five-elements one-violation
+                   --path ${input_changing} --path ${CMAKE_BINARY_DIR}/selfcheck
+                   --eval tarvex_mollun_check)
+  # With no plug-in on the path, it says so in one line and fails.
+  add_test(NAME octave_self_check_without_plugins
+           COMMAND ${check_self_check} not-loaded --says "tarvex is not on the path"
+                   --path ${CMAKE_BINARY_DIR}/selfcheck --eval tarvex_mollun_check)
+  # In Octave, which cannot load the Linux ZIP's plug-ins, the ZIP's
+  # self-check run from its folder must say so in one line, and what to
+  # install, and fail.
+  set(self_check_tests octave_package_self_check octave_self_check octave_self_check_detects_a_bit
+                       octave_self_check_reports_a_changed_input octave_self_check_without_plugins)
+  if(TARGET release_package AND RELEASE_SYSTEM STREQUAL "linux64")
+    set(unpacked ${CMAKE_BINARY_DIR}/selfcheck/unpacked-linux64)
+    add_test(NAME octave_self_check_in_linux_zip
+             COMMAND ${check_self_check} not-loaded --unpack ${release_zip} ${unpacked}
+                     --says "tarvex.mexa64 beside it is for a MATLAB-style host on 64-bit Linux"
+                     --path ${unpacked}/${release_folder} --eval tarvex_mollun_check)
+    list(APPEND self_check_tests octave_self_check_in_linux_zip)
+  endif()
   # Octave cannot interrupt a plug-in: a call that never ends is caught here
   # (each run takes about 1.5 s).
-  set_tests_properties(octave_package_self_check octave_self_check octave_self_check_detects_a_bit
-                       PROPERTIES TIMEOUT 120)
+  set_tests_properties(${self_check_tests} PROPERTIES TIMEOUT 120)
   list(TRANSFORM plugins PREPEND octave_package_ OUTPUT_VARIABLE suite_tests)
   set_tests_properties(${suite_tests} octave_package_help octave_package_pkg_test
                        octave_package_self_check PROPERTIES FIXTURES_REQUIRED octave_package)

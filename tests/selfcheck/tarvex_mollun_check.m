@@ -1,4 +1,4 @@
-function varargout = tarvex_mollun_check(cases_file)
+function varargout = tarvex_mollun_check(varargin)
 %TARVEX_MOLLUN_CHECK Check that tarvex and mollun give their released bits here.
 %   TARVEX_MOLLUN_CHECK calls tarvex and mollun, as found on the path, on a
 %   fixed set of cases (worked examples, ties, NaN with and without payloads,
@@ -7,60 +7,172 @@ function varargout = tarvex_mollun_check(cases_file)
 %   with the bits stored in tarvex_mollun_check_bits.txt beside this file.
 %   It also checks that no input changes and that each refusal gives its
 %   message. It prints one line for each group of cases, a line for each
-%   case that fails, and last 'N passed, M failed'.
+%   case that fails, and last 'N passed, M failed'. When a case fails, it
+%   then ends with an error, so that a batch run (octave --eval, a host's
+%   batch mode, a script) fails too.
 %
 %   Run it once after installing. Any failure means that the plug-ins on the
 %   path do not give, on this host, the results they were released with.
 %
-%   [PASSED, FAILED] = TARVEX_MOLLUN_CHECK also returns the two counts.
+%   When tarvex or mollun on the path is not a plug-in that runs here (only
+%   its help file is found, as when a folder of plug-ins for another host is
+%   on the path; nothing is found; or the plug-in does not load), it runs no
+%   case and ends with one error that says which and what to install.
+%
+%   [PASSED, FAILED] = TARVEX_MOLLUN_CHECK returns the two counts instead of
+%   ending with an error; where the plug-ins do not run here, it prints that
+%   one line and counts every case as failed.
 %   TARVEX_MOLLUN_CHECK(FILE) takes the cases and their bits from FILE.
+%   TARVEX_MOLLUN_CHECK(..., 'quiet') prints nothing; the error that a
+%   failure ends with then gives the counts and the first case that failed.
 %
 %   Version @PROJECT_VERSION@
 
-if nargin < 1
+quiet = any(strcmp(varargin, 'quiet'));
+files = varargin(~strcmp(varargin, 'quiet'));
+if isempty(files)
   cases_file = fullfile(fileparts(mfilename('fullpath')), 'tarvex_mollun_check_bits.txt');
+else
+  cases_file = files{1};
 end
 lines = regexp(fileread(cases_file), '\r?\n', 'split');
+lines = lines(~cellfun('isempty', lines) & ~strncmp(lines, '%', 1));
+refusals = refusal_list();
+
+why = not_the_plugins();
+if ~isempty(why)
+  if nargout > 0
+    fprintf('%s\n', why);
+    varargout = {0, numel(lines) + size(refusals, 1)};
+    return
+  end
+  error('tarvex_mollun_check:notLoaded', '%s\n', why);
+end
 
 groups = {};
 passes = [];
 failures = [];
+failed_cases = {};
 for k = 1:numel(lines)
-  record = lines{k};
-  if isempty(record) || record(1) == '%'
-    continue
-  end
-  tokens = regexp(record, ' ', 'split');
+  tokens = regexp(lines{k}, ' ', 'split');
   [y, next] = read_array(tokens, 4);
   [second, next] = read_array(tokens, next);
   expected = read_array(tokens, next);
   problem = check_call(tokens{1}, y, second, expected);
   [groups, passes, failures] = tally(groups, passes, failures, tokens{2}, problem);
   if ~isempty(problem)
-    fprintf('  FAILED: %s, %s: %s\n', tokens{1}, tokens{3}, problem);
+    failed_cases{end + 1} = sprintf('%s, %s: %s', tokens{1}, tokens{3}, problem);
+    say(quiet, '  FAILED: %s\n', failed_cases{end});
   end
 end
 
-k = 1;
-[refused, expected, message] = refusal(k);
-while ~isempty(refused)
+for k = 1:size(refusals, 1)
+  [refused, expected, outputs, call] = refusals{k, :};
+  message = refusal_message(outputs, call);
   problem = '';
   name = strtok(refused);
   if ~strcmp(message, expected) && ~strcmp(message, [name ': ' expected])
     problem = sprintf('gives ''%s'', expected ''%s''', message, expected);
-    fprintf('  FAILED: %s: %s\n', refused, problem);
+    failed_cases{end + 1} = sprintf('%s: %s', refused, problem);
+    say(quiet, '  FAILED: %s\n', failed_cases{end});
   end
   [groups, passes, failures] = tally(groups, passes, failures, 'refusals', problem);
-  k = k + 1;
-  [refused, expected, message] = refusal(k);
 end
 
 for g = 1:numel(groups)
-  fprintf('%-20s %d passed, %d failed\n', [strrep(groups{g}, '-', ' ') ':'], passes(g), failures(g));
+  say(quiet, '%-20s %d passed, %d failed\n', [strrep(groups{g}, '-', ' ') ':'], passes(g), failures(g));
 end
-fprintf('%d passed, %d failed\n', sum(passes), sum(failures));
+summary = sprintf('%d passed, %d failed', sum(passes), sum(failures));
+say(quiet, '%s\n', summary);
 if nargout > 0
   varargout = {sum(passes), sum(failures)};
+elseif ~isempty(failed_cases)
+  if quiet
+    error('tarvex_mollun_check:failed', 'tarvex_mollun_check: %s; the first: %s\n', summary, ...
+          failed_cases{1});
+  end
+  error('tarvex_mollun_check:failed', ['tarvex_mollun_check: %d of %d cases failed: tarvex and ' ...
+        'mollun on the path do not give their released results here\n'], ...
+        numel(failed_cases), sum(passes) + sum(failures));
+end
+end
+
+function say(quiet, varargin)
+% Prints as fprintf does, unless QUIET.
+if ~quiet
+  fprintf(varargin{:});
+end
+end
+
+function why = not_the_plugins()
+% Says in one line why tarvex or mollun, as found on the path, is not a
+% plug-in that runs in this host, and what to install instead; or nothing.
+version = '@PROJECT_VERSION@';
+if exist('OCTAVE_VERSION', 'builtin') ~= 0
+  remedy = sprintf(['in Octave, install the package instead: pkg install ' ...
+                    'tarvex-mollun-%s.tar.gz, then pkg load tarvex-mollun'], version);
+else
+  systems = {'mexw64', 'win64'; 'mexa64', 'linux64'};
+  system = systems(strcmp(systems(:, 1), mexext), 2);
+  if isempty(system)
+    remedy = ['no release ZIP holds plug-ins for this system (' mexext ...
+              '): build them from the sources'];
+  else
+    remedy = sprintf(['add to the path instead the folder of the ZIP for this system, ' ...
+                      'tarvex-mollun-%s-%s.zip'], version, system{1});
+  end
+end
+why = '';
+for name = {'tarvex', 'mollun'}
+  name = name{1};
+  % Finding a plug-in that cannot load, or calling it, may raise an error
+  % of the host's own, in several lines.
+  try
+    kind = exist(name);
+    file = which(name);
+    if kind == 3
+      x = feval(name, 1, 1);
+    end
+  catch err
+    kind = -1;
+    file = regexprep(err.message, '\s*\n\s*', ' ');
+  end
+  switch kind
+    case -1
+      why = sprintf('%s does not load here (%s)', name, file);
+    case 0
+      why = sprintf('%s is not on the path: the plug-ins are not installed here', name);
+    case 2
+      why = sprintf('%s here is its help file %s, not a plug-in (%s)', name, file, ...
+                    plugins_beside(file, name));
+    case 3
+      % A plug-in that runs here.
+    otherwise
+      why = sprintf('%s here is not a plug-in but %s', name, file);
+  end
+  if ~isempty(why)
+    why = sprintf('tarvex_mollun_check: %s; %s.', why, remedy);
+    return
+  end
+end
+end
+
+function text = plugins_beside(file, name)
+% Names the plug-ins of NAME for other hosts in the folder of FILE.
+hosts = {'mexw64', 'a MATLAB-style host on 64-bit Windows'; ...
+         'mexa64', 'a MATLAB-style host on 64-bit Linux'; ...
+         'mex', 'GNU Octave'};
+found = {};
+for h = 1:size(hosts, 1)
+  plugin = [name '.' hosts{h, 1}];
+  if ~strcmp(hosts{h, 1}, mexext) && exist(fullfile(fileparts(file), plugin), 'file')
+    found{end + 1} = sprintf('%s beside it is for %s', plugin, hosts{h, 2});
+  end
+end
+if isempty(found)
+  text = 'no plug-in for this host is beside it';
+else
+  text = [strjoin(found, ', '), ', which this host cannot load'];
 end
 end
 
@@ -195,90 +307,49 @@ else
 end
 end
 
-function [refused, expected, message] = refusal(k)
-% Refused call K: what it is, the message it must give and the message it
-% gave ('' if it gave none). WHAT is '' past the last one.
-refused = '';
-expected = '';
+function refusals = refusal_list()
+% The refused calls: what each is, the message it must give, the number of
+% outputs it asks for and the call itself.
+refusals = {
+  'tarvex with one input', 'This function takes 2 inputs', 1, @() tarvex(1)
+  'tarvex with three inputs', 'This function takes 2 inputs', 1, @() tarvex(1, 1, 1)
+  'tarvex with no output', 'This function gives 1 output', 0, @() tarvex(1, 1)
+  'tarvex with two outputs', 'This function gives 1 output', 2, @() tarvex(1, 1)
+  'tarvex of a complex array', 'Complex values not supported', 1, @() tarvex(complex(1, 0), 1)
+  'tarvex of a single array', 'The template type does not match the matrix typed', 1, ...
+    @() tarvex(single([1 2]), 1)
+  'tarvex of five dimensions', 'The array cannot have more than 4 dimensions', 1, ...
+    @() tarvex(ones(2, 1, 1, 1, 2), 1)
+  'tarvex of a sparse array', 'Sparse arrays are not supported', 1, @() tarvex(sparse([1 0; 0 2]), 1)
+  'mollun with one input', 'This function takes 2 input', 1, @() mollun(ones(5, 3))
+  'mollun with three inputs', 'This function takes 2 input', 1, @() mollun(1, 2, 3)
+  'mollun with no output', 'This function gives 1 output', 0, @() mollun(ones(5, 3), ones(5, 3))
+  'mollun with two outputs', 'This function gives 1 output', 2, @() mollun(ones(5, 3), ones(5, 3))
+  'mollun of complex data and int32 weights', 'Complex values not supported', 1, ...
+    @() mollun(complex(ones(5, 3)), int32(ones(5, 3)))
+  'mollun with int32 weights', 'The template type does not match the matrix typed', 1, ...
+    @() mollun(ones(5, 3), int32(ones(5, 3)))
+  'mollun of five dimensions', 'The array cannot have more than 4 dimensions', 1, ...
+    @() mollun(ones(5, 3, 1, 1, 2), ones(5, 3))
+  'mollun with sparse weights', 'Sparse arrays are not supported', 1, @() mollun(ones(3), sparse(eye(3)))
+  'mollun with transposed weights', 'Inputs must have the same size', 1, @() mollun(ones(5, 3), ones(3, 5))
+  'mollun with a scalar weight', 'Inputs must have the same size', 1, @() mollun(ones(5, 3), 1)
+  'mollun of an array with no page', 'Inputs with a third or fourth dimension of 0 have no data to fit', 1, ...
+    @() mollun(zeros(2, 2, 0), zeros(2, 2, 0))
+};
+end
+
+function message = refusal_message(outputs, call)
+% Makes CALL, asking for OUTPUTS results; the message it gave, or '' if none.
 message = '';
 try
-  switch k
+  switch outputs
+    case 0
+      call();
     case 1
-      refused = 'tarvex with one input';
-      expected = 'This function takes 2 inputs';
-      x = tarvex(1);
-    case 2
-      refused = 'tarvex with three inputs';
-      expected = 'This function takes 2 inputs';
-      x = tarvex(1, 1, 1);
-    case 3
-      refused = 'tarvex with no output';
-      expected = 'This function gives 1 output';
-      tarvex(1, 1);
-    case 4
-      refused = 'tarvex with two outputs';
-      expected = 'This function gives 1 output';
-      [x, z] = tarvex(1, 1);
-    case 5
-      refused = 'tarvex of a complex array';
-      expected = 'Complex values not supported';
-      x = tarvex(complex(1, 0), 1);
-    case 6
-      refused = 'tarvex of a single array';
-      expected = 'The template type does not match the matrix typed';
-      x = tarvex(single([1 2]), 1);
-    case 7
-      refused = 'tarvex of five dimensions';
-      expected = 'The array cannot have more than 4 dimensions';
-      x = tarvex(ones(2, 1, 1, 1, 2), 1);
-    case 8
-      refused = 'tarvex of a sparse array';
-      expected = 'Sparse arrays are not supported';
-      x = tarvex(sparse([1 0; 0 2]), 1);
-    case 9
-      refused = 'mollun with one input';
-      expected = 'This function takes 2 input';
-      x = mollun(ones(5, 3));
-    case 10
-      refused = 'mollun with three inputs';
-      expected = 'This function takes 2 input';
-      x = mollun(1, 2, 3);
-    case 11
-      refused = 'mollun with no output';
-      expected = 'This function gives 1 output';
-      mollun(ones(5, 3), ones(5, 3));
-    case 12
-      refused = 'mollun with two outputs';
-      expected = 'This function gives 1 output';
-      [x, z] = mollun(ones(5, 3), ones(5, 3));
-    case 13
-      refused = 'mollun of complex data and int32 weights';
-      expected = 'Complex values not supported';
-      x = mollun(complex(ones(5, 3)), int32(ones(5, 3)));
-    case 14
-      refused = 'mollun with int32 weights';
-      expected = 'The template type does not match the matrix typed';
-      x = mollun(ones(5, 3), int32(ones(5, 3)));
-    case 15
-      refused = 'mollun of five dimensions';
-      expected = 'The array cannot have more than 4 dimensions';
-      x = mollun(ones(5, 3, 1, 1, 2), ones(5, 3));
-    case 16
-      refused = 'mollun with sparse weights';
-      expected = 'Sparse arrays are not supported';
-      x = mollun(ones(3), sparse(eye(3)));
-    case 17
-      refused = 'mollun with transposed weights';
-      expected = 'Inputs must have the same size';
-      x = mollun(ones(5, 3), ones(3, 5));
-    case 18
-      refused = 'mollun with a scalar weight';
-      expected = 'Inputs must have the same size';
-      x = mollun(ones(5, 3), 1);
-    case 19
-      refused = 'mollun of an array with no page';
-      expected = 'Inputs with a third or fourth dimension of 0 have no data to fit';
-      x = mollun(zeros(2, 2, 0), zeros(2, 2, 0));
+      x = call();
+    otherwise
+      [x, z] = call();
   end
 catch err
   message = err.message;
@@ -286,5 +357,4 @@ end
 end
 
 %!test
-%! [passed, failed] = tarvex_mollun_check();
-%! assert (passed > 0 && failed == 0)
+%! tarvex_mollun_check ('quiet');
