@@ -110,6 +110,11 @@ if(BUILD_TESTING)
   add_test(NAME octave_package_pkg_test
            COMMAND ${octave_in_tests} --eval "${load_package} run_package_tests('tarvex-mollun')"
            WORKING_DIRECTORY ${package_test_folder})
+  # Each call in the README's tables of calls and of refusals gives there
+  # what it gives in Octave, result or message.
+  add_test(NAME octave_readme_calls
+           COMMAND ${octave_in_tests} --path ${OCTAVE_BUILD}
+                   --eval "check_readme_calls('${CMAKE_SOURCE_DIR}/README.md')")
   # The users' self-check, as a user runs it after installing: on the
   # installed package, and on the Octave plug-ins in their folder, where it
   # must pass and exit 0. Then with one bit flipped in two of its expected

@@ -13,7 +13,8 @@
 %        (weights are never expanded); only its first page is used. Weights
 %        are used as given: zeros count for nothing in a mean, negative
 %        weights enter with their sign.
-%   A single-row Y is returned as it is.
+%   A single-row Y is returned as it is; one with no data (a third or
+%   fourth extent of 0) gives a row of zeros.
 %   A NaN in Y never joins a run: it stays in its row and the rows above and
 %   below it are fitted separately; a run whose mean comes out NaN (a NaN
 %   weight, weights and weighted values that both sum to zero, infinities
@@ -57,6 +58,7 @@
 %! assert (x(:, 1), [1; 2.5; 2.5; 4]);
 %! assert (bits (x(:, 2)), bits (repmat (1.7999999999999998, 4, 1)));
 %!assert (mollun ([3 1 2], [1 1 1]), [3 1 2])
+%!assert (mollun (ones (1, 3, 0), ones (1, 3, 0)), [0 0 0])
 %!assert (size (mollun (ones (2, 3, 2), ones (2, 3))), [2 3])
 %!test
 %! ## A NaN stays in its row; the rows on either side are fitted apart.

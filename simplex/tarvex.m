@@ -7,11 +7,19 @@
 %   Inputs
 %     Y  real, full double array of up to four dimensions and fewer than
 %        2^31 elements; it may be empty (X is then empty too).
-%     A  the radius: any value that reads as a scalar (of a non-scalar, the
-%        first element; of a complex value, its real part).
-%   A radius of 0 or below, a NaN radius, a NaN or -Inf first element of Y,
-%   or an Inf element anywhere gives all zeros; a NaN or -Inf element after
-%   the first is passed over as if absent, and gives 0.
+%     A  the radius: any value that reads as a scalar. It is not checked:
+%          a finite A above 0   the projection onto the simplex of radius A
+%          0 or below, NaN, Inf all zeros
+%          a non-scalar         its first element
+%          complex              its real part
+%          logical, integer     its value
+%          char                 the character's code: '1' is 49
+%          empty, or a cell     in Octave, refused by Octave's own
+%                               conversion, with its message, not TARVEX's
+%        Pass double(A) where A may not be a double.
+%   A radius of 0 or below, an infinite or NaN radius, a NaN or -Inf first
+%   element of Y, or an Inf element anywhere gives all zeros; a NaN or -Inf
+%   element after the first is passed over as if absent, and gives 0.
 %   X must be assigned (or used in an expression): a call that asks for no
 %   output, as TARVEX(Y, A) alone, or for more than one, as
 %   [P, Q] = TARVEX(Y, A), is refused.
@@ -63,6 +71,9 @@
 %!assert (tarvex ([1 Inf 3], 1), [0 0 0])
 %!assert (tarvex ([1 2 3], 0), [0 0 0])
 %!assert (tarvex ([1 2 3], NaN), [0 0 0])
+%!assert (tarvex ([1 2 3], Inf), [0 0 0])
+%!assert (tarvex ([1 2 3], 2 + 5i), tarvex ([1 2 3], 2))
+%!assert (tarvex ([1 2 3], "1"), tarvex ([1 2 3], 49))
 %!assert (tarvex ([1 2 3], [2 5]), tarvex ([1 2 3], 2))
 %!error <^tarvex: This function takes 2 inputs$> x = tarvex ([1 2 3])
 %!error <^tarvex: This function takes 2 inputs$> x = tarvex ([1 2 3], 1, 2)
