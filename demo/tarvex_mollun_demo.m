@@ -110,6 +110,14 @@ ylabel ("density");
 title (sprintf ("(a) Weights of %d normal densities fitted by projected gradient, tarvex projecting each step", K));
 legend (sprintf ("histogram of %d samples", count), "true mixture", "fitted mixture", "location", "northwest");
 legend boxoff;
+## What is fitted, and why the projection is there, each line on its own
+## (gnuplot takes no line break in a text).
+terms = {"fitted: the weights w that minimise f(w) = ||A w - b||^2 / 2,", ...
+         sprintf("A: the %d densities at the %d bins' centres, b: the histogram;", K, numel (bin_centres)), ...
+         "weights are >= 0 and sum to 1: tarvex (w, 1) projects each step there"};
+for k = 1:numel (terms)
+  text (4.9, 0.435 - 0.027 * k, terms{k}, "horizontalalignment", "right", "fontsize", 11);
+endfor
 
 ## Below it, left: the weights themselves, one group of bars per component.
 axes ("position", [0.05 0.08 0.18 0.27]);
@@ -118,12 +126,12 @@ set (h(1), "facecolor", grey, "edgecolor", grey);
 set (h(2), "facecolor", orange, "edgecolor", orange);
 set (h(3), "facecolor", blue, "edgecolor", blue);
 xlim ([-3.6 3.6]);
-ylim ([0 0.5]);
+ylim ([0 0.62]);
 set (gca, "xtick", centres, "fontsize", 10);
 xlabel ("centre of the component");
 ylabel ("weight");
-title ("the weights: true, fitted, and qp's");
-legend ("true", "projected gradient", "qp", "location", "northwest");
+title ("the weights: true and fitted");
+legend ("true", "projected gradient", "quadratic programming (qp)", "location", "northwest");
 legend boxoff;
 
 ## Below it, right: the convergence, the gap down to where rounding hides it.
@@ -135,12 +143,12 @@ xlim ([0 iterations]);
 ylim ([1e-14 10]);
 set (gca, "ytick", 10 .^ (-12:3:0), "fontsize", 10,
      "yticklabel", {"10^{-12}", "10^{-9}", "10^{-6}", "10^{-3}", "1"});
-xlabel (sprintf ("iteration, of %d run", iterations));
+xlabel (sprintf ("iteration (%d in all)", iterations));
 ylabel ("(f - f*) / f*");
 title ("convergence");
 ## What f and f* are, and why the curve ends, each line on its own (gnuplot
 ## takes no line break in a text).
-notes = {"f(w) = ||A w - b||^2 / 2", "f* = least f on the simplex", ...
+notes = {"f: the objective of (a)", "f*: its least value on the simplex", ...
          sprintf("ends at %d, below 10^{-13}:", last), "rounding hides the rest"};
 places = [iterations - 10 1; iterations - 10 0.06; 12 3e-12; 12 3e-13];
 alignments = {"right", "right", "left", "left"};
@@ -164,9 +172,13 @@ xlim ([0 10.2]);
 xlabel ("t");
 ylabel ("value");
 title ("(b) Weighted isotonic fit of a noisy rising series by mollun");
-legend ("data, low weight", "data, medium weight", "data, high weight", "true trend",
+legend ("data, low weight (noisy)", "data, medium weight", "data, high weight (quiet)", "true trend",
         "mollun fit", "location", "northwest");
 legend boxoff;
+text (10.1, -0.75, "each sample weighted by 1 / the variance of its noise, which grows with t",
+      "horizontalalignment", "right", "fontsize", 11);
+text (10.1, -0.9, "mollun: the non-decreasing steps nearest to the data in weighted least squares",
+      "horizontalalignment", "right", "fontsize", 11);
 
 print (png_path, "-dpng", "-r100");
 printf ("\nfigure written to %s\n", png_path);
