@@ -42,7 +42,7 @@ refusals = refusal_list();
 why = not_the_plugins();
 if ~isempty(why)
   if nargout > 0
-    fprintf('%s\n', why);
+    say(quiet, '%s\n', why);
     varargout = {0, numel(lines) + size(refusals, 1)};
     return
   end
@@ -109,7 +109,7 @@ function why = not_the_plugins()
 % plug-in that runs in this host, and what to install instead; or nothing.
 version = '@PROJECT_VERSION@';
 if exist('OCTAVE_VERSION', 'builtin') ~= 0
-  remedy = sprintf(['in Octave, install the package instead: pkg install ' ...
+  remedy = sprintf(['in Octave, install the package: pkg install ' ...
                     'tarvex-mollun-%s.tar.gz, then pkg load tarvex-mollun'], version);
 else
   systems = {'mexw64', 'win64'; 'mexa64', 'linux64'};
@@ -118,7 +118,7 @@ else
     remedy = ['no release ZIP holds plug-ins for this system (' mexext ...
               '): build them from the sources'];
   else
-    remedy = sprintf(['add to the path instead the folder of the ZIP for this system, ' ...
+    remedy = sprintf(['add to the path the folder of the ZIP for this system, ' ...
                       'tarvex-mollun-%s-%s.zip'], version, system{1});
   end
 end
