@@ -157,15 +157,25 @@ if(BUILD_TESTING)
            COMMAND ${check_self_check} some --report "an input changed" five-elements one-violation
                    --path ${input_changing} --path ${CMAKE_BINARY_DIR}/selfcheck
                    --eval tarvex_mollun_check)
-  # With no plug-in on the path, it says so in one line and fails.
+  # With no plug-in on the path, or with plug-ins that do not load (files
+  # that are not shared libraries), it says so in one line and fails.
   add_test(NAME octave_self_check_without_plugins
            COMMAND ${check_self_check} not-loaded --says "tarvex is not on the path"
                    --path ${CMAKE_BINARY_DIR}/selfcheck --eval tarvex_mollun_check)
+  set(unloadable ${CMAKE_BINARY_DIR}/selfcheck/unloadable)
+  foreach(plugin ${plugins})
+    file(WRITE ${unloadable}/${plugin}.mex "not a plug-in\n")
+  endforeach()
+  add_test(NAME octave_self_check_with_unloadable_plugins
+           COMMAND ${check_self_check} not-loaded --says "tarvex does not load here"
+                   --path ${unloadable} --path ${CMAKE_BINARY_DIR}/selfcheck
+                   --eval tarvex_mollun_check)
   # In Octave, which cannot load the Linux ZIP's plug-ins, the ZIP's
   # self-check run from its folder must say so in one line, and what to
   # install, and fail.
   set(self_check_tests octave_package_self_check octave_self_check octave_self_check_detects_a_bit
-                       octave_self_check_reports_a_changed_input octave_self_check_without_plugins)
+                       octave_self_check_reports_a_changed_input octave_self_check_without_plugins
+                       octave_self_check_with_unloadable_plugins)
   if(TARGET release_package AND RELEASE_SYSTEM STREQUAL "linux64")
     set(unpacked ${CMAKE_BINARY_DIR}/selfcheck/unpacked-linux64)
     add_test(NAME octave_self_check_in_linux_zip
