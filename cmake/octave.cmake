@@ -51,15 +51,15 @@ if(BUILD_TESTING)
   set_tests_properties(octave_shared_cases PROPERTIES FIXTURES_SETUP shared_cases_octave
                        ENVIRONMENT "SHARED_CASES_FILE=${shared_cases};SHARED_CASES_OUTPUT=${results}")
 
-  # The README's by-hand mkoctfile recipe, taken from the README and run in a
+  # The by-hand mkoctfile recipe, taken from docs/building.md and run in a
   # copy of the project, and the demo, headless, as scripts/demo runs it.
-  add_test(NAME octave_readme_recipe
-           COMMAND ${CMAKE_SOURCE_DIR}/tests/check-readme-recipe ${OCTAVE_CLI}
-                   ${CMAKE_BINARY_DIR}/readme-recipe ${PROJECT_VERSION})
+  add_test(NAME octave_by_hand_recipe
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/check-by-hand-recipe ${OCTAVE_CLI}
+                   ${CMAKE_BINARY_DIR}/by-hand-recipe ${PROJECT_VERSION})
   add_test(NAME octave_demo
            COMMAND ${OCTAVE_CLI} --norc --no-history --quiet --no-window-system
                    --path ${OCTAVE_BUILD} --path ${CMAKE_SOURCE_DIR}/tests/octave
                    --eval "run_demo('${CMAKE_SOURCE_DIR}/demo', '${CMAKE_BINARY_DIR}/demo-test/demo.png')")
-  set_tests_properties(octave_readme_recipe octave_demo PROPERTIES TIMEOUT 300)
+  set_tests_properties(octave_by_hand_recipe octave_demo PROPERTIES TIMEOUT 300)
 endif()
 include(cmake/octave-package.cmake)
