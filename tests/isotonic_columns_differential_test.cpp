@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@
 #include "listed_runs.h"
 #include "reference_cores.h"
 #include "support.h"
+
+// A path set prints as its name in the suite's parameters.
+static void PrintTo(const PathSet& set, std::ostream* out) { *out << set.name; }
 
 namespace {
 
@@ -434,9 +438,10 @@ TEST_P(IsotonicColumnsDifferential, NaNAndInfinitiesInEveryPosition) {
 // above every row before it. Between the
 // dips before and those after, at the column's only crossing of zero, sits
 // `piece` with its own weights (unit weights elsewhere). Without dips
-// before, 300 rising rows come first, so the fit starts with a whole-column
-// pass rather than dense passes (`head` rows: 300 unless given); `tail`
-// rising rows end the column.
+// before, `head` rising rows come first (300 unless given); `tail` rising
+// rows end the column. Dips 32 rows apart or more are too sparse for dense
+// passes (FitPolicy::rowsPerDenseRun), wherever the probes fall, so the fit
+// starts with a whole-column pass; closer dips take dense passes first.
 struct DippedColumn {
     std::vector<double> y, w;
 };
