@@ -10,22 +10,31 @@
 // The GNU vector extensions (GCC and clang) carry the dense passes, the
 // scans' block compares and the interleaved sums' two rows a step. The four
 // lanes of the dense passes and the sums in binades need AVX2, asked for
-// per function, and are left out on Windows, where GCC keeps the stack
-// 16-byte aligned and spills 32-byte vectors with aligned moves. The sums in
-// binades are built for x86-64 only, the four lanes for 32-bit x86 too.
-// (Macros for the code that only such builds can compile; everything else
-// reads the flags below.)
+// per function. The sums in binades are built for x86-64 only, the four
+// lanes for 32-bit x86 too. On Windows GCC keeps the stack 16-byte aligned,
+// and a GCC built without Debian's fix for it spills 32-byte vectors there
+// with aligned moves, which fault; so a Windows build carries the AVX2 paths
+// only when it defines UNALIGNED_VECTOR_MOVES to say that its assembler
+// makes every aligned vector move unaligned (-Wa,-muse-unaligned-vector-move,
+// which cmake/mingw-w64.cmake passes to every Windows object;
+// tests/check-stack-moves proves the result). (Macros for the code that only
+// such builds can compile; everything else reads the flags below.)
+#if defined(_WIN32) && !defined(UNALIGNED_VECTOR_MOVES)
+#define FIT_PATHS_AVX2_STACK_SAFE 0
+#else
+#define FIT_PATHS_AVX2_STACK_SAFE 1
+#endif
 #if defined(__GNUC__)
 #define FIT_PATHS_VECTORS 1
 #else
 #define FIT_PATHS_VECTORS 0
 #endif
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && FIT_PATHS_AVX2_STACK_SAFE
 #define FIT_PATHS_FOUR_LANES 1
 #else
 #define FIT_PATHS_FOUR_LANES 0
 #endif
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+#if defined(__GNUC__) && defined(__x86_64__) && FIT_PATHS_AVX2_STACK_SAFE
 #define FIT_PATHS_BINADE_SUMS 1
 #else
 #define FIT_PATHS_BINADE_SUMS 0
@@ -72,9 +81,9 @@ struct PathSet {
 // run wherever they can. The last set runs on every processor, and where
 // the vector extensions are missing it is the plain passes alone.
 inline constexpr PathSet kPathSets[] = {
-    {"FourLanesInBinades", {4, true}, true, (kFourLanesBuilt && kBinadeSumsBuilt)},  // x86-64, not Windows
-    {"TwoLanesInBinades", {2, true}, true, kBinadeSumsBuilt},                        // x86-64, not Windows
-    {"FourLanesRowByRow", {4, false}, true, kFourLanesBuilt},                        // x86, not Windows
+    {"FourLanesInBinades", {4, true}, true, (kFourLanesBuilt && kBinadeSumsBuilt)},  // x86-64
+    {"TwoLanesInBinades", {2, true}, true, kBinadeSumsBuilt},                        // x86-64
+    {"FourLanesRowByRow", {4, false}, true, kFourLanesBuilt},                        // x86
     {"TwoLanesRowByRow", {2, false}, false, true},                                   // every build
 };
 inline constexpr int kPathSetCount = sizeof kPathSets / sizeof kPathSets[0];
