@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "../common/each_lane.h"
+#include "counted_rows.h"
 #include "run_totals.h"
 
 // The pass carries, row by row, the state of the run that holds the row:
@@ -225,6 +226,7 @@ inline int64_t walkRow(RunResult& result, bool below, const Block& block, const 
         result.replaced = replace ? ~uint64_t{0} : 0;
     }
     if (result.replaced != 0) value = result.mean;
+    countSummedRows(static_cast<int64_t>(result.replaced & 1));
     return below ? 0 : static_cast<int64_t>(result.replaced & 1);
 }
 
@@ -270,6 +272,7 @@ __attribute__((always_inline)) inline int64_t walkLanesUp(Block& block, const Bl
         mean = (Values)(((Masks)rowMean & last) | ((Masks)mean & below));
         replaced = replace | (replaced & below);
         runs -= replace;
+        if (kCountsSummedRows) Of::each(replaced, [&](int32_t, int64_t x) { countSummedRows(x & 1); });
         const Values result = (Values)(((Masks)mean & replaced) | ((Masks)value & ~replaced));
         Of::each(result, [&](int32_t k, double x) { v[k * q + t] = x; });
         below = continues;
@@ -370,14 +373,20 @@ __attribute__((always_inline)) inline void BlockPass<L>::nextBlock() {
             int32_t start = q - 1;
             while (start > 0 && block.continues[start * L + lane] != 0) --start;
             double* laneFirst = vb + lane * q;
-            if (fromBelow.replaced != 0) std::fill(laneFirst + start, laneFirst + q, fromBelow.mean);
+            if (fromBelow.replaced != 0) {
+                std::fill(laneFirst + start, laneFirst + q, fromBelow.mean);
+                countSummedRows(q - start);
+            }
             if (start == 0) block.laneTop[lane] = fromBelow;
         }
         result = block.laneTop[0];
     }
 
     // The run that came down into the block, if it ended in it.
-    if (block.continues[0] != 0 && result.replaced != 0) std::fill(v + open_, vb, result.mean);
+    if (block.continues[0] != 0 && result.replaced != 0) {
+        std::fill(v + open_, vb, result.mean);
+        countSummedRows(b - open_);
+    }
     if (openBelow) {
         // The run going on below begins at the block's last run start, if
         // it has one.

@@ -5,6 +5,7 @@
 
 #include "../common/each_lane.h"
 #include "../common/inlining.h"
+#include "counted_rows.h"
 #include "dense_pass.h"
 #include "listed_runs.h"
 #include "pair_vectors.h"
@@ -112,6 +113,7 @@ inline bool scanWholeColumn(double* v, const double* w, int32_t m, ListedRuns* l
             continue;
         }
         if (v[s] != v[e]) {
+            countSummedRows(e - s + 1);
             RunTotals totals;
             addRowsOfAnyLength(totals, v, w, s, e);
             totals = withPlainNaN(totals, v, w, s, e);

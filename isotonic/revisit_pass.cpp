@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "counted_rows.h"
 #include "interleaved_sums.h"
 #include "run_totals.h"
 
@@ -193,6 +194,7 @@ void revisitOnce(double* v, const double* w, int32_t m, ListedRuns& listed, Pend
         // Stretch by stretch when every listed run it holds is known to have
         // equal weights, so that long stretches are added in closed form;
         // else row by row, together with other runs of the pass.
+        countSummedRows(e - s + 1);
         RunToSum& run = pending.add(s, e, k, next);
         const bool byStretches =
             sums == RevisitSums::byStretches ||

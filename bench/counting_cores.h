@@ -1,0 +1,19 @@
+// The entry point of the copy of the isotonic core built to count the rows its passes sum
+// (bench/counting_cores.cpp), which the bench loads beside the timed cores.
+#pragma once
+
+#include <cstdint>
+
+#include "fit_paths.h"
+
+struct CountingCores {
+    // Fits v[0 ... m-1] (weights w) in place as fitColumn does on `paths`,
+    // and returns the rows its passes summed: the rows of every run a pass
+    // replaced, over all passes.
+    int64_t (*fitCountingRows)(double* v, const double* w, int32_t m, const FitPaths& paths);
+};
+
+// What the library of the counting build exports, by name, the address of
+// its CountingCores; the test of the count links it directly.
+extern "C" const CountingCores* countingCores();
+inline constexpr const char* kCountingCoresSymbol = "countingCores";
