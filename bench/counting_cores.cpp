@@ -5,17 +5,16 @@
 
 #include "counting_cores.h"
 
-#include "counted_rows.h"
 #include "fit_column.h"
 
 static_assert(kCountsSummedRows, "the counting build keeps the count");
 
 namespace {
 
-int64_t fitCountingRows(double* v, const double* w, int32_t m, const FitPaths& paths) {
-    const int64_t before = summedRowsCounted;
+SummedRowsCount fitCountingRows(double* v, const double* w, int32_t m, const FitPaths& paths) {
+    summedRowsCounted = {};
     fitColumn(v, w, m, paths);
-    return summedRowsCounted - before;
+    return summedRowsCounted;
 }
 
 }  // namespace

@@ -4,13 +4,15 @@
 
 #include <cstdint>
 
+#include "counted_rows.h"
 #include "fit_paths.h"
 
 struct CountingCores {
     // Fits v[0 ... m-1] (weights w) in place as fitColumn does on `paths`,
-    // and returns the rows its passes summed: the rows of every run a pass
-    // replaced, over all passes.
-    int64_t (*fitCountingRows)(double* v, const double* w, int32_t m, const FitPaths& paths);
+    // and returns the rows its passes summed (the rows of every run a pass
+    // replaced, over all passes) and its passes of each kind that replaced
+    // a run.
+    SummedRowsCount (*fitCountingRows)(double* v, const double* w, int32_t m, const FitPaths& paths);
 };
 
 // What the library of the counting build exports, by name, the address of

@@ -120,9 +120,10 @@ const CountingCores& countingBuild() {
 }
 
 // What the counting build's fit of a column gave: the rows its passes
-// summed, and the bits of its result, which every timed build must match.
+// summed and its passes, and the bits of its result, which every timed
+// build must match.
 struct Counted {
-    int64_t rows;
+    SummedRowsCount count;
     size_t bits;
 };
 
@@ -133,8 +134,8 @@ const Counted& counted(const Family& family, int32_t rows) {
     if (found != done.end()) return found->second;
     const Column& c = column(family, rows);
     std::vector<double> x = c.y;
-    const int64_t summed = countingBuild().fitCountingRows(x.data(), c.w.data(), rows, detectedPaths());
-    return done[key] = {summed, bitsHash(x)};
+    const SummedRowsCount count = countingBuild().fitCountingRows(x.data(), c.w.data(), rows, detectedPaths());
+    return done[key] = {count, bitsHash(x)};
 }
 
 std::vector<GrowthBuild>& timedBuilds() {
@@ -223,11 +224,12 @@ void registerGrowth(const std::vector<GrowthBuild>& builds, bool quick) {
 bool printGrowthTable(std::ostream& out, const MedianCollector& medians) {
     if (timedBuilds().empty()) return true;
     const GrowthBuild& first = timedBuilds().front();
-    using Cells = std::array<std::string, 9>;
+    using Cells = std::array<std::string, 10>;
     std::vector<Cells> table = {{"column", "rows", "build", "fit / linear PAVA", "medians", "rows summed per row",
-                                 "ns per summed row", "/ " + first.label, "goals"}};
-    std::vector<Cells> growth = {
-        {"column", "build", "ratio at " + sizeName(kGrowthFrom), "ratio at the largest", "growth", "goal", "", "", ""}};
+                                 "ns per summed row", "passes: dense, whole-column, revisit", "/ " + first.label,
+                                 "goals"}};
+    std::vector<Cells> growth = {{"column", "build", "ratio at " + sizeName(kGrowthFrom), "ratio at the largest",
+                                  "growth", "goal", "", "", "", ""}};
     int goals = 0, missed = 0;
     auto mark = [&](double value, double goal, const std::string& what) -> std::string {
         if (goal <= 0) return "";
@@ -245,7 +247,10 @@ bool printGrowthTable(std::ostream& out, const MedianCollector& medians) {
                 const double pava = medians.median(pavaName(family, rows));
                 if (fit <= 0 || pava <= 0) continue;
                 const double ratio = fit / pava;
-                const double summed = static_cast<double>(counted(family, rows).rows);
+                const SummedRowsCount& count = counted(family, rows).count;
+                const double summed = static_cast<double>(count.rows);
+                const std::string passes = std::to_string(count.passes[0]) + ", " + std::to_string(count.passes[1]) +
+                                           ", " + std::to_string(count.passes[2]);
                 const double perRow = fit / summed;
                 const double toFirst = fit / medians.median(fitName(first, family, rows));
                 std::string goalsMissed = mark(ratio, ratioGoal(family, rows), "ratio");
@@ -255,7 +260,7 @@ bool printGrowthTable(std::ostream& out, const MedianCollector& medians) {
                     if (!miss.empty()) goalsMissed += (goalsMissed.empty() ? "" : "; ") + miss;
                 table.push_back({family.label, sizeName(rows), build.label, formatted("%.3g", ratio),
                                  duration(fit) + " / " + duration(pava), formatted("%.3g", summed / rows),
-                                 formatted("%.3g", perRow), &build == &first ? "" : formatted("%.3g", toFirst),
+                                 formatted("%.3g", perRow), passes, &build == &first ? "" : formatted("%.3g", toFirst),
                                  goalsMissed});
                 if (rows == kGrowthFrom) from = ratio;
                 if (rows > kGrowthFrom) largest = ratio, largestRows = rows;
@@ -266,7 +271,7 @@ bool printGrowthTable(std::ostream& out, const MedianCollector& medians) {
                 growth.push_back({family.label, build.label, formatted("%.3g", from),
                                   formatted("%.3g", largest) + " (" + sizeName(largestRows) + ")",
                                   formatted("%.3g", grown), "<= " + formatted("%g", kGrowthGoal),
-                                  miss.empty() ? "" : "MISSED", "", ""});
+                                  miss.empty() ? "" : "MISSED", "", "", ""});
             }
         }
     }

@@ -419,6 +419,7 @@ __attribute__((always_inline)) inline int64_t passesInOneSweep(double* v, const 
         for (int k = 1; k < passes; ++k)
             while (!pass[k].done() && pass[k].nextBlockReadsUpTo() <= pass[k - 1].settled()) pass[k].nextBlock();
     }
+    for (int k = 0; k < passes; ++k) countPass(CountedPass::dense, pass[k].replacedRuns() > 0);
     return pass[passes - 1].replacedRuns();
 }
 

@@ -125,6 +125,7 @@ inline bool scanWholeColumn(double* v, const double* w, int32_t m, ListedRuns* l
         }
         s = e + 1;
     }
+    countPass(CountedPass::wholeColumn, pooled);
     return pooled;
 }
 

@@ -175,6 +175,7 @@ void revisitOnce(double* v, const double* w, int32_t m, ListedRuns& listed, Pend
     const int32_t count = listed.count();
     int32_t kept = 0;
     int32_t done = -1;  // the last row of this pass's latest run
+    bool replaced = false;
     for (int32_t k = 0; k < count;) {
         // Rows above `done` still hold the values this pass began with, and
         // the run that ended at `done` ended at a decrease of those values.
@@ -195,6 +196,7 @@ void revisitOnce(double* v, const double* w, int32_t m, ListedRuns& listed, Pend
         // equal weights, so that long stretches are added in closed form;
         // else row by row, together with other runs of the pass.
         countSummedRows(e - s + 1);
+        replaced = true;
         RunToSum& run = pending.add(s, e, k, next);
         const bool byStretches =
             sums == RevisitSums::byStretches ||
@@ -208,6 +210,7 @@ void revisitOnce(double* v, const double* w, int32_t m, ListedRuns& listed, Pend
     }
     pending.finish(v, w, listed, kept, paths.lastRunSums);
     listed.truncate(kept);
+    countPass(CountedPass::revisit, replaced);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The fit's own count of the rows its passes sum (the counting build of the core, which
+// The fit's own count of the rows its passes sum, and of its passes, (the counting build of the core, which
 // the bench reads) against the count of the straightforward passes, on every path set.
 #include <gtest/gtest.h>
 
@@ -80,7 +80,8 @@ TEST(CountedRows, TheFitsOwnCountIsTheStraightforwardPassesCountOnEveryPathSet) 
     for (const Column& c : columns()) {
         SCOPED_TRACE(c.name);
         const int32_t m = static_cast<int32_t>(c.y.size());
-        const int64_t expected = rowsSummedByPasses(c.y.data(), c.w.data(), m, scratch);
+        int64_t passes = 0;
+        const int64_t expected = rowsSummedByPasses(c.y.data(), c.w.data(), m, scratch, &passes);
         std::vector<double> fitted = c.y;
         reference::fitColumn(fitted.data(), c.w.data(), m);
         for (const FitPaths& paths : sets) {
@@ -88,7 +89,10 @@ TEST(CountedRows, TheFitsOwnCountIsTheStraightforwardPassesCountOnEveryPathSet) 
                          std::to_string(static_cast<int>(paths.revisitSums)) + "/" +
                          std::to_string(static_cast<int>(paths.lastRunSums)));
             std::vector<double> x = c.y;
-            EXPECT_EQ(countingCores()->fitCountingRows(x.data(), c.w.data(), m, paths), expected);
+            const SummedRowsCount count = countingCores()->fitCountingRows(x.data(), c.w.data(), m, paths);
+            EXPECT_EQ(count.rows, expected);
+            // Each pass that replaces a run is counted once, whatever its kind.
+            EXPECT_EQ(count.passes[0] + count.passes[1] + count.passes[2], passes);
             // Counting changes no bit.
             EXPECT_EQ(std::memcmp(x.data(), fitted.data(), m * sizeof(double)), 0);
             if (HasFailure()) return;
