@@ -90,15 +90,26 @@ bool addProductsOfOneValue(RunTotals& totals, double value, const double* w, int
     return addRowsOfOneValueTo<false>(totals, value, w, first, last, knownEqual);
 }
 
-// Whether weights first ... last all have the same bits: one sweep without
-// an early exit, four rows a step into four accumulators, written out so
-// that -O2 steps as -O3 does (which otherwise leaves it a row a step).
+// Whether weights first ... last all have the same bits: a sweep without a
+// branch per row, four rows a step into four accumulators, written out so
+// that -O2 steps as -O3 does (which otherwise leaves it a row a step). It
+// stops after the first block of kBlock rows that holds a differing weight:
+// uneven weights, whose long stretches of one value the whole-column passes
+// test, mostly differ at once, and the sweep would otherwise read the
+// stretch's weights a second time. (Blocks of 64 rows made the sweep of
+// equal weights half as slow again; of 256, within a tenth.)
 bool sameWeights(const double* w, int32_t first, int32_t last) {
     constexpr int32_t kStep = 4;
+    constexpr int32_t kBlock = 256;
     uint64_t common;
     std::memcpy(&common, w + first, sizeof common);
     uint64_t differ[kStep] = {0, 0, 0, 0};
     int32_t i = first + 1;
+    while (i + kBlock - 1 <= last) {
+        for (const int32_t end = i + kBlock; i < end; i += kStep)
+            eachLane<kStep>([&](auto k) { noteWeightBits(differ[k], common, w[i + k]); });
+        if ((differ[0] | differ[1] | differ[2] | differ[3]) != 0) return false;
+    }
     for (; i + kStep - 1 <= last; i += kStep)
         eachLane<kStep>([&](auto k) { noteWeightBits(differ[k], common, w[i + k]); });
     for (; i <= last; ++i) noteWeightBits(differ[0], common, w[i]);
