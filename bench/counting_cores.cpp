@@ -11,9 +11,9 @@ static_assert(kCountsSummedRows, "the counting build keeps the count");
 
 namespace {
 
-SummedRowsCount fitCountingRows(double* v, const double* w, int32_t m, const FitPaths& paths) {
+SummedRowsCount fitCountingRows(double* v, const double* w, int32_t m, const FitPolicy& policy) {
     summedRowsCounted = {};
-    fitColumn(v, w, m, paths);
+    fitColumn(v, w, m, policy);
     return summedRowsCounted;
 }
 

@@ -8,11 +8,11 @@
 #include "fit_paths.h"
 
 struct CountingCores {
-    // Fits v[0 ... m-1] (weights w) in place as fitColumn does on `paths`,
+    // Fits v[0 ... m-1] (weights w) in place as fitColumn does with `policy`,
     // and returns the rows its passes summed (the rows of every run a pass
     // replaced, over all passes) and its passes of each kind that replaced
     // a run.
-    SummedRowsCount (*fitCountingRows)(double* v, const double* w, int32_t m, const FitPaths& paths);
+    SummedRowsCount (*fitCountingRows)(double* v, const double* w, int32_t m, const FitPolicy& policy);
 };
 
 // What the library of the counting build exports, by name, the address of

@@ -134,7 +134,7 @@ const Counted& counted(const Family& family, int32_t rows) {
     if (found != done.end()) return found->second;
     const Column& c = column(family, rows);
     std::vector<double> x = c.y;
-    const SummedRowsCount count = countingBuild().fitCountingRows(x.data(), c.w.data(), rows, detectedPaths());
+    const SummedRowsCount count = countingBuild().fitCountingRows(x.data(), c.w.data(), rows, detectedPolicy());
     return done[key] = {count, bitsHash(x)};
 }
 

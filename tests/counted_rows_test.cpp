@@ -18,14 +18,25 @@ namespace {
 using Random = std::mt19937_64;
 
 // Every path set this processor runs, with each way of summing a revisited
-// run: the count must not depend on the paths, only on the method's passes.
-std::vector<FitPaths> pathSets() {
-    std::vector<FitPaths> sets;
-    for (DensePassPath lanes : {DensePassPath::fourLanes, DensePassPath::twoLanes})
-        for (RevisitSums sums : {RevisitSums::chosen, RevisitSums::byStretches, RevisitSums::byRows})
-            for (LastRunSums last : {LastRunSums::chosen, LastRunSums::rowByRow, LastRunSums::inBinades})
-                if (runsHere({lanes, sums, last})) sets.push_back({lanes, sums, last});
-    return sets;
+// run, every long last run in binades or none, and one or two dense passes a
+// sweep: the count must not depend on the paths, only on the method's passes.
+std::vector<FitPolicy> policies() {
+    std::vector<FitPolicy> made;
+    for (const PathSet& set : kPathSets) {
+        if (!runsHere(set.paths)) continue;
+        for (RevisitSums sums : {RevisitSums::chosen, RevisitSums::byStretches, RevisitSums::byRows}) {
+            for (int32_t rowsWorthBinades : {16384, 0}) {
+                for (int passesPerSweep : {2, 1}) {
+                    FitPolicy policy{set.paths};
+                    policy.revisitSums = sums;
+                    policy.rowsWorthBinades = rowsWorthBinades;
+                    policy.passesPerSweep = passesPerSweep;
+                    made.push_back(policy);
+                }
+            }
+        }
+    }
+    return made;
 }
 
 struct Column {
@@ -74,7 +85,7 @@ std::vector<Column> columns() {
 }
 
 TEST(CountedRows, TheFitsOwnCountIsTheStraightforwardPassesCountOnEveryPathSet) {
-    const std::vector<FitPaths> sets = pathSets();
+    const std::vector<FitPolicy> sets = policies();
     ASSERT_FALSE(sets.empty());
     std::vector<double> scratch;
     for (const Column& c : columns()) {
@@ -84,12 +95,13 @@ TEST(CountedRows, TheFitsOwnCountIsTheStraightforwardPassesCountOnEveryPathSet) 
         const int64_t expected = rowsSummedByPasses(c.y.data(), c.w.data(), m, scratch, &passes);
         std::vector<double> fitted = c.y;
         reference::fitColumn(fitted.data(), c.w.data(), m);
-        for (const FitPaths& paths : sets) {
-            SCOPED_TRACE("path set " + std::to_string(static_cast<int>(paths.densePass)) + "/" +
-                         std::to_string(static_cast<int>(paths.revisitSums)) + "/" +
-                         std::to_string(static_cast<int>(paths.lastRunSums)));
+        for (const FitPolicy& policy : sets) {
+            SCOPED_TRACE(std::string(pathSetOf(policy.paths)->name) + ", revisit sums " +
+                         std::to_string(static_cast<int>(policy.revisitSums)) + ", binades from " +
+                         std::to_string(policy.rowsWorthBinades) + " rows, " + std::to_string(policy.passesPerSweep) +
+                         " dense passes a sweep");
             std::vector<double> x = c.y;
-            const SummedRowsCount count = countingCores()->fitCountingRows(x.data(), c.w.data(), m, paths);
+            const SummedRowsCount count = countingCores()->fitCountingRows(x.data(), c.w.data(), m, policy);
             EXPECT_EQ(count.rows, expected);
             // Each pass that replaces a run is counted once, whatever its kind.
             EXPECT_EQ(count.passes[0] + count.passes[1] + count.passes[2], passes);

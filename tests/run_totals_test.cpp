@@ -72,12 +72,13 @@ TEST(RunTotals, SameWeightsComparesBits) {
     EXPECT_TRUE(sameWeights(w.data(), 5, 6));
 }
 
-// Ranges around the blocks of 64 rows the sweep stops after, one weight of
+// Ranges around the blocks of rows the sweep stops after, one weight of
 // other bits in every position (the first, a block's last and first rows,
 // the rows after the blocks), and none.
 TEST(RunTotals, SameWeightsFindsADifferingWeightInEveryPosition) {
+    constexpr int32_t block = FitPolicy::kWeightSweepBlockRows;
     for (const int32_t first : {0, 3}) {
-        for (const int32_t length : {63, 64, 65, 66, 128, 129, 200}) {
+        for (const int32_t length : {block - 1, block, block + 1, block + 2, 2 * block, 2 * block + 1, 3 * block - 7}) {
             std::vector<double> w(first + length, 0.25);
             EXPECT_TRUE(sameWeights(w.data(), first, first + length - 1)) << length;
             for (int32_t row = first; row < first + length; ++row) {
