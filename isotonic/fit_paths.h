@@ -163,7 +163,12 @@ struct FitPolicy {
     // by a pass over the whole column (one sweep then costs less than
     // widening and summing run by run). No pass of a column shorter than
     // rowsPerListedRun revisits. A list of 16384 runs in place of 4096
-    // changed nothing on random walks.
+    // changed nothing on random walks of up to 10^6 rows; at 10^7 rows,
+    // where the capacity alone keeps 5 to 24 passes over the whole column,
+    // a list of 2^18 runs took 0.53 of the time on a random walk with unit
+    // weights and 0.75 to 0.8 on trend plus noise and calibration labels
+    // (AMD EPYC family 26 model 2; too large for the stack: docs/speed.md,
+    // "Growth with the column").
     int64_t rowsPerListedRun = 64;
     static constexpr int32_t kListedRunsCapacity = 4096;
     RevisitSums revisitSums = RevisitSums::chosen;
@@ -201,13 +206,6 @@ struct FitPolicy {
     // looking.
     static constexpr int32_t kKnownStretchLength = 16;
     static constexpr int32_t kFoundStretchLength = 64;
-    // Whether a stretch's weights all have one bit pattern is told by a
-    // sweep that stops after the first block of this many rows holding one
-    // that differs: uneven weights mostly differ at once, and a column of
-    // 10^7 rows had its weights read twice a whole-column pass. Blocks of 64
-    // rows made the sweep of equal weights half as slow again, of 256
-    // within a tenth (AMD EPYC family 26 model 2).
-    static constexpr int32_t kWeightSweepBlockRows = 256;
 };
 
 // The fit's own policy on the processor running the code.

@@ -91,23 +91,15 @@ bool addProductsOfOneValue(RunTotals& totals, double value, const double* w, int
     return addRowsOfOneValueTo<false>(totals, value, w, first, last, knownEqual);
 }
 
-// Whether weights first ... last all have the same bits: a sweep without a
-// branch per row, four rows a step into four accumulators, written out so
-// that -O2 steps as -O3 does (which otherwise leaves it a row a step), that
-// stops after the first block of FitPolicy::kWeightSweepBlockRows rows that
-// holds a differing weight.
+// Whether weights first ... last all have the same bits: one sweep without
+// an early exit, four rows a step into four accumulators, written out so
+// that -O2 steps as -O3 does (which otherwise leaves it a row a step).
 bool sameWeights(const double* w, int32_t first, int32_t last) {
     constexpr int32_t kStep = 4;
-    constexpr int32_t kBlock = FitPolicy::kWeightSweepBlockRows;
     uint64_t common;
     std::memcpy(&common, w + first, sizeof common);
     uint64_t differ[kStep] = {0, 0, 0, 0};
     int32_t i = first + 1;
-    while (i + kBlock - 1 <= last) {
-        for (const int32_t end = i + kBlock; i < end; i += kStep)
-            unrolled<kStep>([&](auto k) { noteWeightBits(differ[k], common, w[i + k]); });
-        if ((differ[0] | differ[1] | differ[2] | differ[3]) != 0) return false;
-    }
     for (; i + kStep - 1 <= last; i += kStep)
         unrolled<kStep>([&](auto k) { noteWeightBits(differ[k], common, w[i + k]); });
     for (; i <= last; ++i) noteWeightBits(differ[0], common, w[i]);

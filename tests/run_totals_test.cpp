@@ -72,24 +72,6 @@ TEST(RunTotals, SameWeightsComparesBits) {
     EXPECT_TRUE(sameWeights(w.data(), 5, 6));
 }
 
-// Ranges around the blocks of rows the sweep stops after, one weight of
-// other bits in every position (the first, a block's last and first rows,
-// the rows after the blocks), and none.
-TEST(RunTotals, SameWeightsFindsADifferingWeightInEveryPosition) {
-    constexpr int32_t block = FitPolicy::kWeightSweepBlockRows;
-    for (const int32_t first : {0, 3}) {
-        for (const int32_t length : {block - 1, block, block + 1, block + 2, 2 * block, 2 * block + 1, 3 * block - 7}) {
-            std::vector<double> w(first + length, 0.25);
-            EXPECT_TRUE(sameWeights(w.data(), first, first + length - 1)) << length;
-            for (int32_t row = first; row < first + length; ++row) {
-                w[row] = 0.5;
-                EXPECT_FALSE(sameWeights(w.data(), first, first + length - 1)) << length << ", row " << row;
-                w[row] = 0.25;
-            }
-        }
-    }
-}
-
 TEST(RunTotals, NaNTotalsAreSummedAgainHoldingTheFirstNaN) {
     const double first = std::nan("3"), second = -std::nan("8");
     const std::vector<double> v = {2, 1, 0.5, 0.25};
