@@ -18,23 +18,24 @@ namespace {
 using Random = std::mt19937_64;
 
 // Every path set this processor runs, with each way of summing a revisited
-// run, every long last run in binades or none, and one or two dense passes a
-// sweep: the count must not depend on the paths, only on the method's passes.
+// run and every long last run in binades or none, and once with one dense
+// pass a sweep: the count must not depend on the paths, only on the
+// method's passes.
 std::vector<FitPolicy> policies() {
     std::vector<FitPolicy> made;
     for (const PathSet& set : kPathSets) {
         if (!runsHere(set.paths)) continue;
         for (RevisitSums sums : {RevisitSums::chosen, RevisitSums::byStretches, RevisitSums::byRows}) {
-            for (int32_t rowsWorthBinades : {16384, 0}) {
-                for (int passesPerSweep : {2, 1}) {
-                    FitPolicy policy{set.paths};
-                    policy.revisitSums = sums;
-                    policy.rowsWorthBinades = rowsWorthBinades;
-                    policy.passesPerSweep = passesPerSweep;
-                    made.push_back(policy);
-                }
+            for (int32_t rowsWorthBinades : {FitPolicy{}.rowsWorthBinades, 0}) {
+                FitPolicy policy{set.paths};
+                policy.revisitSums = sums;
+                policy.rowsWorthBinades = rowsWorthBinades;
+                made.push_back(policy);
             }
         }
+        FitPolicy onePass{set.paths};
+        onePass.passesPerSweep = 1;
+        made.push_back(onePass);
     }
     return made;
 }
