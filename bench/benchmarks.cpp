@@ -20,6 +20,7 @@
 
 #include "buffer_view.h"
 #include "build_cores.h"
+#include "growth.h"
 #include "host.h"
 #include "listed_runs.h"
 #include "machine.h"
@@ -782,25 +783,40 @@ void registerGateways() {
 
 }  // namespace
 
-// Takes --runs_out=FILE out of the arguments: Google Benchmark's own output
-// (its context, warnings and every run) then goes to FILE, and only the table
-// to standard output.
-std::string runsFile(int& argc, char** argv) {
-    const std::string flag = "--runs_out=";
-    std::string file;
+// Takes --NAME=VALUE (or --NAME alone: an empty value) out of the arguments
+// and returns whether it was there, its value in `value`.
+bool takeFlag(int& argc, char** argv, const std::string& name, std::string& value) {
+    const std::string flag = "--" + name;
+    bool found = false;
     int kept = 1;
     for (int k = 1; k < argc; ++k) {
-        if (std::strncmp(argv[k], flag.c_str(), flag.size()) == 0) file = argv[k] + flag.size();
-        else argv[kept++] = argv[k];
+        const std::string arg = argv[k];
+        if (arg == flag || arg.compare(0, flag.size() + 1, flag + "=") == 0) {
+            found = true;
+            value = arg.size() > flag.size() ? arg.substr(flag.size() + 1) : "";
+        } else {
+            argv[kept++] = argv[k];
+        }
     }
     argc = kept;
-    return file;
+    return found;
 }
 
+// --runs_out=FILE: Google Benchmark's own output (its context, warnings and
+// every run) goes to FILE, and only the tables to standard output.
+// --growth_out=FILE: the growth benchmarks' times per row go to FILE, for
+// bench/growth.gp. --quick: the growth benchmarks stop at 10^6 rows.
 int main(int argc, char** argv) {
-    const std::string runs = runsFile(argc, argv);
+    std::string runs, growthData, unused;
+    takeFlag(argc, argv, "runs_out", runs);
+    takeFlag(argc, argv, "growth_out", growthData);
+    const bool quick = takeFlag(argc, argv, "quick", unused);
     registerProjection();
     registerFit();
+    std::vector<GrowthBuild> growthBuilds;
+    for (const Build* build : builds)
+        growthBuilds.push_back({build->key, build->label, [build]() -> const BuildCores& { return build->cores(); }});
+    registerGrowth(growthBuilds, quick);
     registerChoices();
     registerFloors();
     registerGateways();
@@ -825,6 +841,11 @@ int main(int argc, char** argv) {
     std::cout << "Ratios of median CPU times per call, measured side by side in this run "
                  "(medians: numerator / yardstick):\n\n";
     printRatioTable(std::cout, tableRows(), medians);
+    const bool growthBitsSame = printGrowthTable(std::cout, medians);
+    if (!growthData.empty() && !writeGrowthData(growthData, medians)) {
+        std::cerr << "Cannot write the growth data to " << growthData << ".\n";
+        return 1;
+    }
     std::cout << '\n';
     for (const TableNote& note : tableNotes())
         if (medians.ranAny(note.prefix)) std::cout << "- " << note.text << '\n';
@@ -837,5 +858,5 @@ int main(int argc, char** argv) {
                      "not of this project, whose benchmarks and cores are built in Release. "
                      "It does not slow the timed code.\n";
     benchmark::Shutdown();
-    return bitsDiffer().empty() ? 0 : 1;
+    return bitsDiffer().empty() && growthBitsSame ? 0 : 1;
 }

@@ -58,14 +58,6 @@ std::string formatted(const char* format, double value) {
     return text;
 }
 
-// A time in nanoseconds, to three digits in the unit that suits it.
-std::string duration(double nanoseconds) {
-    const char* units[] = {"ns", "us", "ms", "s"};
-    int unit = 0;
-    for (; unit < 3 && nanoseconds >= 1000; ++unit) nanoseconds /= 1000;
-    return formatted("%.3g ", nanoseconds) + units[unit];
-}
-
 // A count to three digits, as 2.08e7 beyond a million.
 std::string amount(double count) {
     if (count < 1e6) return formatted("%.0f", count);
@@ -74,6 +66,13 @@ std::string amount(double count) {
 }
 
 }  // namespace
+
+std::string duration(double nanoseconds) {
+    const char* units[] = {"ns", "us", "ms", "s"};
+    int unit = 0;
+    for (; unit < 3 && nanoseconds >= 1000; ++unit) nanoseconds /= 1000;
+    return formatted("%.3g ", nanoseconds) + units[unit];
+}
 
 void printRatioTable(std::ostream& out, const std::vector<RatioRow>& rows,
                      const MedianCollector& medians) {

@@ -59,6 +59,9 @@ private:
     bool libraryBuiltAsDebug_ = false;
 };
 
+// A time in nanoseconds, to three digits in the unit that suits it.
+std::string duration(double nanoseconds);
+
 // Writes the rows as a Markdown table with aligned columns, then a line that
 // counts the goals met; a row whose benchmarks did not run (filtered out) is
 // left out.

@@ -6,11 +6,11 @@
 // values wherever no NaN comes out, and the bits of a NaN change no
 // comparison, so the runs and the count are the straightforward form's.
 int64_t rowsSummedByPasses(const double* y, const double* w, int32_t m,
-                           std::vector<double>& scratch) {
+                           std::vector<double>& scratch, int64_t* replacingPasses) {
     scratch.assign(y, y + m);
     double* v = scratch.data();
-    int64_t rowsSummed = 0;
-    for (bool replaced = true; replaced;) {
+    int64_t rowsSummed = 0, passes = 0;
+    for (bool replaced = true; replaced; passes += replaced ? 1 : 0) {
         replaced = false;
         for (int32_t first = 0, last = 0; first < m - 1; first = last + 1) {
             last = first;
@@ -26,5 +26,6 @@ int64_t rowsSummedByPasses(const double* y, const double* w, int32_t m,
             replaced = true;
         }
     }
+    if (replacingPasses) *replacingPasses = passes;
     return rowsSummed;
 }

@@ -7,6 +7,7 @@
 
 // Runs the passes of the straightforward fit on the m rows of y with weights
 // w (in `scratch`) and returns the number of rows they sum: the rows of every
-// run they replace, over all passes.
+// run they replace, over all passes; and in `replacingPasses`, if given, the
+// number of passes that replaced a run.
 int64_t rowsSummedByPasses(const double* y, const double* w, int32_t m,
-                           std::vector<double>& scratch);
+                           std::vector<double>& scratch, int64_t* replacingPasses = nullptr);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "../common/inlining.h"
+#include "counted_rows.h"
 #include "lanes.h"
 #include "run_totals.h"
 #include "runs.h"
@@ -203,6 +204,7 @@ inline int64_t walkRow(RunResult& result, bool below, const Block& block, const 
         result.replaced = replace ? ~uint64_t{0} : 0;
     }
     if (result.replaced != 0) value = result.mean;
+    countSummedRows(static_cast<int64_t>(result.replaced & 1));
     return below ? 0 : static_cast<int64_t>(result.replaced & 1);
 }
 
@@ -247,6 +249,7 @@ ALWAYS_INLINED int64_t walkLanesUp(Block& block, const BlockPlace& place, const 
         mean = (Values)(((Masks)rowMean & last) | ((Masks)mean & below));
         replaced = replace | (replaced & below);
         runs -= replace;
+        if (kCountsSummedRows) Lanes<L>::each(replaced, [&](int32_t, int64_t x) { countSummedRows(x & 1); });
         const Values result = (Values)(((Masks)mean & replaced) | ((Masks)value & ~replaced));
         Lanes<L>::each(result, [&](int32_t k, double x) { v[k * laneLength + t] = x; });
         below = continues;
@@ -348,14 +351,20 @@ ALWAYS_INLINED void BlockPass<L>::nextBlock() {
             int32_t runFirst = laneLength - 1;
             while (runFirst > 0 && block.continues[runFirst * L + lane] != 0) --runFirst;
             double* laneFirst = vBlock + lane * laneLength;
-            if (fromBelow.replaced != 0) std::fill(laneFirst + runFirst, laneFirst + laneLength, fromBelow.mean);
+            if (fromBelow.replaced != 0) {
+                std::fill(laneFirst + runFirst, laneFirst + laneLength, fromBelow.mean);
+                countSummedRows(laneLength - runFirst);
+            }
             if (runFirst == 0) block.laneTop[lane] = fromBelow;
         }
         result = block.laneTop[0];
     }
 
     // The run that came down into the block, if it ended in it.
-    if (block.continues[0] != 0 && result.replaced != 0) std::fill(v + openRunStart_, vBlock, result.mean);
+    if (block.continues[0] != 0 && result.replaced != 0) {
+        std::fill(v + openRunStart_, vBlock, result.mean);
+        countSummedRows(start - openRunStart_);
+    }
     if (openBelow) {
         // The run going on below begins at the block's last run start, if
         // it has one.
@@ -387,6 +396,7 @@ ALWAYS_INLINED int64_t passesInOneSweep(double* v, const double* w, int32_t m, i
         for (int k = 1; k < passes; ++k)
             while (!pass[k].done() && pass[k].nextBlockReadsUpTo() <= pass[k - 1].settled()) pass[k].nextBlock();
     }
+    for (int k = 0; k < passes; ++k) countPass(CountedPass::dense, pass[k].replacedRuns() > 0);
     return pass[passes - 1].replacedRuns();
 }
 

@@ -172,7 +172,12 @@ struct FitPolicy {
     // by a pass over the whole column (one sweep then costs less than
     // widening and summing run by run). No pass of a column shorter than
     // rowsPerListedRun revisits. A list of 16384 runs in place of 4096
-    // changed nothing on random walks.
+    // changed nothing on random walks of up to 10^6 rows; at 10^7 rows,
+    // where the capacity alone keeps 5 to 24 passes over the whole column,
+    // a list of 2^18 runs took 0.46 to 0.56 of the time on a random walk
+    // with unit weights, and 0.75 to 1.0 on trend plus noise and
+    // calibration labels (AMD EPYC family 26 model 2, two runs; too large
+    // for the stack: docs/speed.md, "Growth with the column").
     int64_t rowsPerListedRun = 64;
     static constexpr int32_t kListedRunsCapacity = 4096;
     RevisitSums revisitSums = RevisitSums::chosen;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "counted_rows.h"
 #include "interleaved_sums.h"
 #include "run_totals.h"
 #include "runs.h"
@@ -175,6 +176,7 @@ void revisitOnce(double* v, const double* w, int32_t m, ListedRuns& listed, Pend
     const int32_t count = listed.count();
     int32_t kept = 0;
     int32_t done = -1;  // the last row of this pass's latest run
+    bool replaced = false;
     for (int32_t k = 0; k < count;) {
         // Rows above `done` still hold the values this pass began with, and
         // the run that ended at `done` ended at a decrease of those values.
@@ -194,6 +196,8 @@ void revisitOnce(double* v, const double* w, int32_t m, ListedRuns& listed, Pend
         // Stretch by stretch when every listed run it holds is known to have
         // equal weights, so that long stretches are added in closed form;
         // else row by row, together with other runs of the pass.
+        countSummedRows(e - s + 1);
+        replaced = true;
         RunToSum& run = pending.add(s, e, k, next);
         const bool byStretches =
             sums == RevisitSums::byStretches ||
@@ -207,6 +211,7 @@ void revisitOnce(double* v, const double* w, int32_t m, ListedRuns& listed, Pend
     }
     pending.finish(v, w, listed, kept, policy);
     listed.truncate(kept);
+    countPass(CountedPass::revisit, replaced);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "../common/inlining.h"
 #include "../common/unrolled.h"
+#include "counted_rows.h"
 #include "fit_paths.h"
 #include "lanes.h"
 #include "run_totals.h"
@@ -94,6 +95,7 @@ bool scanWholeColumn(double* v, const double* w, int32_t m, ListedRuns* listed) 
             continue;
         }
         if (v[s] != v[e]) {
+            countSummedRows(e - s + 1);
             RunTotals totals;
             addRowsOfAnyLength(totals, v, w, s, e);
             totals = withPlainNaN(totals, v, w, s, e);
@@ -105,5 +107,6 @@ bool scanWholeColumn(double* v, const double* w, int32_t m, ListedRuns* listed) 
         }
         s = e + 1;
     }
+    countPass(CountedPass::wholeColumn, pooled);
     return pooled;
 }

@@ -1,0 +1,331 @@
+// The growth benchmarks: the fit of one column of 10^4 to 10^7 rows beside the in-place
+// linear PAVA, the rows its passes sum counted by a copy of the core built to count them.
+#include "growth.h"
+
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string_view>
+#include <utility>
+
+#include "buffer_view.h"
+#include "counting_cores.h"
+#include "goal_mark.h"
+#include "yardsticks.h"
+
+namespace {
+
+// The families of columns whose growth is measured.
+struct Family {
+    const char* key;
+    const char* label;
+    bool unevenWeights;  // uniform on [0.1, 2), else all 1
+    // Value of row i of m, given the value of row i - 1 (0 above the first row).
+    double (*value)(int32_t i, int32_t m, double above, std::mt19937_64& random);
+};
+
+double gaussian(std::mt19937_64& random) { return std::normal_distribution<double>(0, 1)(random); }
+
+double walk(int32_t, int32_t, double above, std::mt19937_64& random) { return above + gaussian(random); }
+
+double trend(int32_t i, int32_t m, double, std::mt19937_64& random) {
+    return static_cast<double>(i) / m + gaussian(random);
+}
+
+// 1 with a probability that rises along the column on a logistic curve, else 0.
+double label(int32_t i, int32_t m, double, std::mt19937_64& random) {
+    const double probability = 1 / (1 + std::exp(4 - 8.0 * (i + 1) / m));
+    return std::uniform_real_distribution<double>(0, 1)(random) < probability ? 1.0 : 0.0;
+}
+
+const Family families[] = {
+    {"walk", "random walk, unit weights", false, walk},
+    {"walk-uneven", "random walk, uneven weights (0.1-2.0)", true, walk},
+    {"trend", "trend plus noise, unit weights", false, trend},
+    {"calibration-uneven", "calibration labels, uneven weights (0.1-2.0)", true, label},
+};
+
+constexpr int32_t kSizes[] = {10000, 100000, 1000000, 10000000};
+constexpr int32_t kGrowthFrom = 100000;  // the size whose ratio the largest's is compared with
+constexpr double kGrowthGoal = 1.25;
+
+std::string sizeName(int32_t rows) { return "10^" + std::to_string(static_cast<int>(std::lround(std::log10(rows)))); }
+
+// The goal of the fit's ratio to the linear PAVA, 0 where there is none.
+double ratioGoal(const Family& family, int32_t rows) {
+    const std::string key = family.key;
+    if (key == "walk") return 1.5;
+    if (key == "walk-uneven") return rows == 1000000 ? 10.0 : 0.0;
+    return 1.0;
+}
+
+// The goal of the fit's time per summed row, in nanoseconds; 0 where none.
+double perRowGoal(const Family& family, int32_t rows) {
+    return std::string(family.key) == "walk-uneven" && rows >= 1000000 ? 0.25 : 0.0;
+}
+
+struct Column {
+    std::vector<double> y, w, x;
+};
+
+// Made on first use and kept: the interleaved runs come back to each column.
+Column& column(const Family& family, int32_t rows) {
+    static std::map<std::pair<std::string, int32_t>, std::unique_ptr<Column>> made;
+    std::unique_ptr<Column>& c = made[{family.key, rows}];
+    if (!c) {
+        c = std::make_unique<Column>();
+        std::mt19937_64 random(static_cast<uint64_t>(rows) * 131 + static_cast<uint64_t>(&family - families));
+        std::uniform_real_distribution<double> spread(0.1, 2.0);
+        c->y.resize(rows);
+        c->w.assign(rows, 1.0);
+        c->x.resize(rows);
+        for (int32_t i = 0; i < rows; ++i) {
+            c->y[i] = family.value(i, rows, i == 0 ? 0.0 : c->y[i - 1], random);
+            if (family.unevenWeights) c->w[i] = spread(random);
+        }
+    }
+    return *c;
+}
+
+size_t bitsHash(const std::vector<double>& x) {
+    return std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(x.data()), x.size() * sizeof(double)));
+}
+
+// The copy of the core that counts the rows it sums, from the library
+// beside this executable, loaded on first use.
+const CountingCores& countingBuild() {
+    static const CountingCores* cores = [] {
+        const std::string path =
+            (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "counting_cores.so").string();
+        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            std::cerr << "Cannot load the counting build of the core: " << dlerror() << '\n';
+            std::exit(1);
+        }
+        using Entry = const CountingCores* (*)();
+        return reinterpret_cast<Entry>(dlsym(library, kCountingCoresSymbol))();
+    }();
+    return *cores;
+}
+
+// What the counting build's fit of a column gave: the rows its passes
+// summed and its passes, and the bits of its result, which every timed
+// build must match.
+struct Counted {
+    SummedRowsCount count;
+    size_t bits;
+};
+
+const Counted& counted(const Family& family, int32_t rows) {
+    static std::map<std::pair<std::string, int32_t>, Counted> done;
+    const auto key = std::make_pair(std::string(family.key), rows);
+    const auto found = done.find(key);
+    if (found != done.end()) return found->second;
+    const Column& c = column(family, rows);
+    std::vector<double> x = c.y;
+    const SummedRowsCount count = countingBuild().fitCountingRows(x.data(), c.w.data(), rows, detectedPolicy());
+    return done[key] = {count, bitsHash(x)};
+}
+
+std::vector<GrowthBuild>& timedBuilds() {
+    static std::vector<GrowthBuild> builds;
+    return builds;
+}
+
+std::vector<int32_t>& timedSizes() {
+    static std::vector<int32_t> sizes;
+    return sizes;
+}
+
+// Benchmarks whose result had other bits than the counting build's.
+std::vector<std::string>& bitsDiffer() {
+    static std::vector<std::string> differ;
+    return differ;
+}
+
+std::string fitName(const GrowthBuild& build, const Family& family, int32_t rows) {
+    return "growth/" + build.key + "/" + family.key + "/" + sizeName(rows);
+}
+
+std::string pavaName(const Family& family, int32_t rows) {
+    return "growth/linear-PAVA/" + std::string(family.key) + "/" + sizeName(rows);
+}
+
+// Calls of a second or more: three repetitions bound the run.
+void repeatFewer(benchmark::internal::Benchmark* timed, int32_t rows) {
+    if (rows >= 10000000) timed->Repetitions(3);
+}
+
+std::string formatted(const char* format, double value) {
+    char text[48];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+}  // namespace
+
+void registerGrowth(const std::vector<GrowthBuild>& builds, bool quick) {
+    timedBuilds() = builds;
+    for (const int32_t rows : kSizes)
+        if (!quick || rows < 10000000) timedSizes().push_back(rows);
+    for (const Family& family : families) {
+        const Family* f = &family;
+        for (const int32_t rows : timedSizes()) {
+            for (const GrowthBuild& build : timedBuilds()) {
+                const std::string name = fitName(build, family, rows);
+                const auto cores = build.cores;
+                repeatFewer(
+                    benchmark::RegisterBenchmark(name.c_str(),
+                                                 [=](benchmark::State& state) {
+                                                     Column& c = column(*f, rows);
+                                                     MatrixView<double> x = bufferView(c.x.data(), rows, 1, rows);
+                                                     const MatrixView<double> y = bufferView(c.y.data(), rows, 1, rows);
+                                                     const MatrixView<double> w = bufferView(c.w.data(), rows, 1, rows);
+                                                     const auto fit = cores().isotonicColumns;
+                                                     for (auto _ : state) {
+                                                         fit(x, y, w);
+                                                         benchmark::ClobberMemory();
+                                                     }
+                                                     if (bitsHash(c.x) != counted(*f, rows).bits) {
+                                                         if (bitsDiffer().empty() || bitsDiffer().back() != name)
+                                                             bitsDiffer().push_back(name);
+                                                         state.SkipWithError(
+                                                             "its result has other bits than the "
+                                                             "counting build's");
+                                                     }
+                                                 }),
+                    rows);
+            }
+            repeatFewer(benchmark::RegisterBenchmark(pavaName(family, rows).c_str(),
+                                                     [=](benchmark::State& state) {
+                                                         Column& c = column(*f, rows);
+                                                         LinearPava pava(rows);
+                                                         for (auto _ : state) {
+                                                             pava.fit(c.y.data(), c.w.data(), c.x.data(), rows);
+                                                             benchmark::ClobberMemory();
+                                                         }
+                                                     }),
+                        rows);
+        }
+    }
+}
+
+bool printGrowthTable(std::ostream& out, const MedianCollector& medians) {
+    if (timedBuilds().empty()) return true;
+    const GrowthBuild& first = timedBuilds().front();
+    using Cells = std::array<std::string, 10>;
+    std::vector<Cells> table = {{"column", "rows", "build", "fit / linear PAVA", "medians", "rows summed per row",
+                                 "ns per summed row", "passes: dense, whole-column, revisit", "/ " + first.label,
+                                 "goals"}};
+    std::vector<Cells> growth = {{"column", "build", "ratio at " + sizeName(kGrowthFrom), "ratio at the largest",
+                                  "growth", "goal", "", "", "", ""}};
+    int goals = 0, missed = 0;
+    auto mark = [&](double value, double goal, const std::string& what) -> std::string {
+        if (goal <= 0) return "";
+        ++goals;
+        if (goalMark(value, goal, false, 0).empty()) return "";
+        ++missed;
+        return "MISSED " + what + " <= " + formatted("%g", goal);
+    };
+    for (const Family& family : families) {
+        for (const GrowthBuild& build : timedBuilds()) {
+            double from = 0, largest = 0;
+            int32_t largestRows = 0;
+            for (const int32_t rows : timedSizes()) {
+                const double fit = medians.median(fitName(build, family, rows));
+                const double pava = medians.median(pavaName(family, rows));
+                if (fit <= 0 || pava <= 0) continue;
+                const double ratio = fit / pava;
+                const SummedRowsCount& count = counted(family, rows).count;
+                const double summed = static_cast<double>(count.rows);
+                const std::string passes = std::to_string(count.passes[0]) + ", " + std::to_string(count.passes[1]) +
+                                           ", " + std::to_string(count.passes[2]);
+                const double perRow = fit / summed;
+                const double toFirst = fit / medians.median(fitName(first, family, rows));
+                std::string goalsMissed = mark(ratio, ratioGoal(family, rows), "ratio");
+                const std::string perRowMiss = mark(perRow, perRowGoal(family, rows), "ns per summed row");
+                const std::string firstMiss = &build == &first ? "" : mark(toFirst, 1.1, "/ " + first.label);
+                for (const std::string& miss : {perRowMiss, firstMiss})
+                    if (!miss.empty()) goalsMissed += (goalsMissed.empty() ? "" : "; ") + miss;
+                table.push_back({family.label, sizeName(rows), build.label, formatted("%.3g", ratio),
+                                 duration(fit) + " / " + duration(pava), formatted("%.3g", summed / rows),
+                                 formatted("%.3g", perRow), passes, &build == &first ? "" : formatted("%.3g", toFirst),
+                                 goalsMissed});
+                if (rows == kGrowthFrom) from = ratio;
+                if (rows > kGrowthFrom) largest = ratio, largestRows = rows;
+            }
+            if (from > 0 && largest > 0) {
+                const double grown = largest / from;
+                const std::string miss = mark(grown, kGrowthGoal, "growth");
+                growth.push_back({family.label, build.label, formatted("%.3g", from),
+                                  formatted("%.3g", largest) + " (" + sizeName(largestRows) + ")",
+                                  formatted("%.3g", grown), "<= " + formatted("%g", kGrowthGoal),
+                                  miss.empty() ? "" : "MISSED", "", "", ""});
+            }
+        }
+    }
+    if (table.size() == 1) return bitsDiffer().empty();
+    auto print = [&](const std::vector<Cells>& cells, size_t columns) {
+        std::vector<size_t> width(columns, 3);
+        for (const Cells& row : cells)
+            for (size_t k = 0; k < columns; ++k) width[k] = std::max(width[k], row[k].size());
+        auto line = [&](const Cells& row) {
+            for (size_t k = 0; k < columns; ++k)
+                out << (k == 0 ? "| " : " | ") << row[k] << std::string(width[k] - row[k].size(), ' ');
+            out << " |\n";
+        };
+        line(cells[0]);
+        Cells rule;
+        for (size_t k = 0; k < columns; ++k) rule[k] = std::string(width[k], '-');
+        line(rule);
+        for (size_t r = 1; r < cells.size(); ++r) line(cells[r]);
+    };
+    out << "\nGrowth with the column: one column a call, the fit beside the in-place linear PAVA in this run; "
+           "the rows summed are the fit's own count (its counting build):\n\n";
+    print(table, table[0].size());
+    out << "\nGrowth of the ratio from " << sizeName(kGrowthFrom) << " rows to the largest size timed:\n\n";
+    print(growth, 7);
+    out << '\n' << goals - missed << " of " << goals << " growth goals met";
+    if (missed > 0) out << "; " << missed << " missed, marked MISSED";
+    out << ".\n";
+    for (const std::string& name : bitsDiffer())
+        out << "- " << name << " gave other bits than the counting build: its rows are left out.\n";
+    return bitsDiffer().empty();
+}
+
+bool writeGrowthData(const std::string& file, const MedianCollector& medians) {
+    std::ofstream data(file);
+    if (!data) return false;
+    // The titles, as gnuplot arrays that bench/growth.gp reads from the lines marked "#gnuplot: ".
+    data << "#gnuplot: array family[" << std::size(families) << "] = [";
+    for (const Family& family : families) data << (&family == families ? "" : ", ") << '"' << family.label << '"';
+    data << "]; array curve[" << timedBuilds().size() + 1 << "] = [";
+    for (const GrowthBuild& build : timedBuilds()) data << "\"fit, " << build.label << "\", ";
+    data << "\"in-place linear PAVA\"]\n";
+    data << "# rows, then ns per row of each build's fit and of the linear PAVA; one block per family\n";
+    for (const Family& family : families) {
+        for (const int32_t rows : timedSizes()) {
+            std::vector<double> times;
+            for (const GrowthBuild& build : timedBuilds())
+                times.push_back(medians.median(fitName(build, family, rows)));
+            times.push_back(medians.median(pavaName(family, rows)));
+            if (*std::min_element(times.begin(), times.end()) <= 0) continue;  // not run
+            data << rows;
+            for (const double time : times) data << ' ' << time / rows;
+            data << '\n';
+        }
+        data << "\n\n";
+    }
+    return static_cast<bool>(data);
+}

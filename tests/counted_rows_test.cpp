@@ -1,0 +1,116 @@
+// The fit's own count of the rows its passes sum, and of its passes, (the counting build of the core, which
+// the bench reads) against the count of the straightforward passes, on every path set.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "counting_cores.h"
+#include "reference_cores.h"
+#include "summed_rows.h"
+
+namespace {
+
+using Random = std::mt19937_64;
+
+// Every path set this processor runs, with each way of summing a revisited
+// run and every long last run in binades or none, and once with one dense
+// pass a sweep: the count must not depend on the paths, only on the
+// method's passes.
+std::vector<FitPolicy> policies() {
+    std::vector<FitPolicy> made;
+    for (const PathSet& set : kPathSets) {
+        if (!runsHere(set.paths)) continue;
+        for (RevisitSums sums : {RevisitSums::chosen, RevisitSums::byStretches, RevisitSums::byRows}) {
+            for (int32_t rowsWorthBinades : {FitPolicy{}.rowsWorthBinades, 0}) {
+                FitPolicy policy{set.paths};
+                policy.revisitSums = sums;
+                policy.rowsWorthBinades = rowsWorthBinades;
+                made.push_back(policy);
+            }
+        }
+        FitPolicy onePass{set.paths};
+        onePass.passesPerSweep = 1;
+        made.push_back(onePass);
+    }
+    return made;
+}
+
+struct Column {
+    std::string name;
+    std::vector<double> y, w;
+};
+
+// Columns that take every kind of pass at the lengths given: whole-column
+// passes alone (under 256 rows), dense passes in one and two passes a
+// sweep (rows left over after the lanes too), an overflowing run list, revisit passes summed either way, long
+// last runs, NaNs that split the column, and runs whose mean is NaN.
+std::vector<Column> columns() {
+    Random random(23);
+    std::normal_distribution<double> gaussian(0, 1);
+    std::uniform_real_distribution<double> uniform(0, 1), spread(0.1, 2.0);
+    std::vector<Column> made;
+    for (const int32_t m : {2, 3, 100, 255, 5001, 50003, 300001}) {
+        auto add = [&](const std::string& name, auto value, bool uneven) {
+            Column c{name + ", m = " + std::to_string(m), std::vector<double>(m), std::vector<double>(m, 1.0)};
+            for (int32_t i = 0; i < m; ++i) {
+                c.y[i] = value(i, i == 0 ? 0.0 : c.y[i - 1]);
+                if (uneven) c.w[i] = spread(random);
+            }
+            made.push_back(std::move(c));
+        };
+        auto walk = [&](int32_t, double above) { return above + gaussian(random); };
+        auto trend = [&](int32_t i, double) { return static_cast<double>(i) / m + gaussian(random); };
+        auto labels = [&](int32_t i, double) {
+            return uniform(random) < 1 / (1 + std::exp(4 - 8.0 * (i + 1) / m)) ? 1.0 : 0.0;
+        };
+        add("random walk, unit weights", walk, false);
+        add("random walk, uneven weights", walk, true);
+        add("trend plus noise, unit weights", trend, false);
+        add("calibration labels, uneven weights", labels, true);
+        // NaNs end runs; an infinite weight next to a zero one makes a NaN mean.
+        add(
+            "noise with NaNs and infinite weights",
+            [&](int32_t i, double) {
+                return i % 97 == 50 ? std::numeric_limits<double>::quiet_NaN() : std::round(4 * gaussian(random));
+            },
+            true);
+        Column& last = made.back();
+        for (int32_t i = 7; i < m; i += 211) last.w[i] = std::numeric_limits<double>::infinity();
+    }
+    return made;
+}
+
+TEST(CountedRows, TheFitsOwnCountIsTheStraightforwardPassesCountOnEveryPathSet) {
+    const std::vector<FitPolicy> sets = policies();
+    ASSERT_FALSE(sets.empty());
+    std::vector<double> scratch;
+    for (const Column& c : columns()) {
+        SCOPED_TRACE(c.name);
+        const int32_t m = static_cast<int32_t>(c.y.size());
+        int64_t passes = 0;
+        const int64_t expected = rowsSummedByPasses(c.y.data(), c.w.data(), m, scratch, &passes);
+        std::vector<double> fitted = c.y;
+        reference::fitColumn(fitted.data(), c.w.data(), m);
+        for (const FitPolicy& policy : sets) {
+            SCOPED_TRACE(std::string(pathSetOf(policy.paths)->name) + ", revisit sums " +
+                         std::to_string(static_cast<int>(policy.revisitSums)) + ", binades from " +
+                         std::to_string(policy.rowsWorthBinades) + " rows, " + std::to_string(policy.passesPerSweep) +
+                         " dense passes a sweep");
+            std::vector<double> x = c.y;
+            const SummedRowsCount count = countingCores()->fitCountingRows(x.data(), c.w.data(), m, policy);
+            EXPECT_EQ(count.rows, expected);
+            // Each pass that replaces a run is counted once, whatever its kind.
+            EXPECT_EQ(count.passes[0] + count.passes[1] + count.passes[2], passes);
+            // Counting changes no bit.
+            EXPECT_EQ(std::memcmp(x.data(), fitted.data(), m * sizeof(double)), 0);
+            if (HasFailure()) return;
+        }
+    }
+}
+
+}  // namespace
