@@ -171,18 +171,25 @@ TEST(BinadeSums, NumbersThatAreNotFiniteInEveryRow) {
 
 // A zero weight times an infinite value inside a block: the row's product
 // is NaN, so the totals must come out NaN, as row by row, not a number.
+// From several starting totals: a NaN count of ulps that slipped into a
+// block's moves would land on a number from most of them.
 TEST(BinadeSums, ZeroWeightTimesInfinityMakesTheTotalsNaN) {
     if (!binadesForced()) return;
     Random random(33);
     const int32_t m = 200;
-    for (double infinity : {kInf, -kInf}) {
-        for (int32_t row : {0, 1, 63, 64, 100, 199}) {
-            SCOPED_TRACE(std::to_string(infinity) + " times a zero weight in row " + std::to_string(row));
-            std::vector<double> v = generate(m, [&](int32_t) { return uniform(random, 1, 2); });
-            std::vector<double> w = generate(m, [&](int32_t) { return uniform(random, 0.5, 1); });
-            v[row] = infinity;
-            w[row] = 0.0;
-            expectSameAsEachRow(kTotalsInBlocks, v, w);
+    const RunTotals starts[] = {kTotalsInBlocks, {1e6 + 0.5, 3e6 + 0.25}, {3e6 + 0.25, 1e6 + 0.5}, {0.0, 0.0}};
+    for (const RunTotals& start : starts) {
+        for (double infinity : {kInf, -kInf}) {
+            for (int32_t row : {0, 1, 63, 64, 100, 199}) {
+                SCOPED_TRACE(std::to_string(infinity) + " times a zero weight in row " + std::to_string(row) +
+                             ", totals from " + std::to_string(start.weight) + " and " +
+                             std::to_string(start.weighted));
+                std::vector<double> v = generate(m, [&](int32_t) { return uniform(random, 1, 2); });
+                std::vector<double> w = generate(m, [&](int32_t) { return uniform(random, 0.5, 1); });
+                v[row] = infinity;
+                w[row] = 0.0;
+                expectSameAsEachRow(start, v, w);
+            }
         }
     }
 }

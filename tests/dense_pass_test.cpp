@@ -177,6 +177,42 @@ TEST(DensePass, EveryPathMatchesThePlainPassesAcrossLaneAndBlockEdges) {
     }
 }
 
+// NaNs between rows that would pool if a NaN continued a run: above a
+// lower row, below a higher one, and both. Each NaN ends every run it meets,
+// so one pass replaces only the two-row runs beside them, and what it leaves
+// is the fit. A pass that let a NaN continue a run would pool it (a NaN
+// mean) and, pass after pass, never end: one pass, checked on its bits,
+// shows it at once.
+TEST(DensePass, ANaNEndsEveryRunItMeets) {
+    const double nans[] = {kNaN, -kNaN, std::nan("3")};
+    for (const Path& path : kPaths) {
+        if (!forced(path)) continue;
+        for (int32_t rowsPerLane : {1, 3, 0}) {
+            for (int32_t shift = 0; shift < 4; ++shift) {
+                SCOPED_TRACE(std::string(path.name) + ", " + std::to_string(rowsPerLane) + " rows a lane, " +
+                             std::to_string(shift) + " rising rows first");
+                std::vector<double> y, w;
+                for (int32_t i = 0; i < shift; ++i) y.push_back(-100.0 + i);
+                int64_t twoRowRuns = 0;
+                for (int32_t unit = 0; unit < 12; ++unit) {
+                    const double level = 10.0 * unit, nan = nans[unit % 3];
+                    for (double v : {level + 3, nan, level + 1, level + 2.5, level + 2, nan, level + 5, level + 4})
+                        y.push_back(v);
+                    twoRowRuns += 2;
+                }
+                for (size_t i = 0; i < y.size(); ++i) w.push_back(1.0 + double(i % 3));
+                const int32_t m = static_cast<int32_t>(y.size());
+                std::vector<double> dense = y, plain = y;
+                reference::fitColumn(plain.data(), w.data(), m);
+                EXPECT_EQ(replaceRunsDensely(dense.data(), w.data(), m, path.path, rowsPerLane), twoRowRuns);
+                for (int32_t i = 0; i < m; ++i)
+                    ASSERT_EQ(bitsOf(dense[i]), bitsOf(plain[i]))
+                        << "row " << i << ": got " << dense[i] << ", the fit is " << plain[i];
+            }
+        }
+    }
+}
+
 // A NaN or an infinity in every row, in the values or in the weights, of
 // columns that pool in several passes; and long columns of several blocks.
 TEST(DensePass, SpecialValuesInEveryRowAndLongColumns) {
