@@ -665,6 +665,30 @@ TEST(IsotonicColumnsDifferential, RevisitedRunsSummedEitherWay) {
     }
 }
 
+// A column whose weights are all equal but the first row's: a random walk of
+// 128 rows on a grid of 0.25 (here in quarters), with unit weights below a
+// weight of 2. Its passes sum stretches of one value long enough for the
+// column-wide check of equal weights to run, and then revisit a run that
+// begins at row 0, which only that check (not the listed runs' own) can
+// tell is not of equal weights.
+TEST(IsotonicColumnsDifferential, WeightsEqualButTheFirstRowsInRevisitedRuns) {
+    const int32_t quarters[] = {
+        18,  22,  19,  22,  29,  24,  14,  17,  6,   10,  6,   6,   3,   0,   2,   11,  9,   7,   4,   8,   9,   9,
+        5,   9,   9,   8,   4,   2,   0,   -5,  -6,  -6,  -3,  -10, -13, -12, -15, -15, -14, -8,  -6,  -6,  -5,  -10,
+        -9,  -11, -12, -11, -10, -16, -18, -20, -17, -15, -17, -23, -22, -32, -39, -38, -41, -34, -37, -38, -32, -35,
+        -38, -37, -34, -37, -37, -37, -33, -34, -30, -29, -33, -37, -31, -27, -33, -28, -29, -25, -19, -13, -14, -9,
+        -20, -17, -23, -21, -20, -20, -18, -15, -16, -20, -17, -20, -13, -12, -15, -17, -16, -18, -21, -28, -26, -26,
+        -26, -26, -27, -30, -24, -25, -26, -25, -23, -26, -26, -30, -32, -27, -30, -25, -21, -19};
+    std::vector<double> y, w;
+    for (int32_t q : quarters) y.push_back(q / 4.0);
+    for (double first : {2.0, 0.5, 0.0, -1.0}) {
+        SCOPED_TRACE("the first weight " + std::to_string(first));
+        w.assign(y.size(), 1.0);
+        w[0] = first;
+        expectSameColumnFit(y, w);
+    }
+}
+
 // A NaN, an infinity or a signed zero at every row, in the values or in the
 // weights, of a random walk long enough for its passes to revisit.
 TEST(IsotonicColumnsDifferential, SpecialValuesInEveryPositionOfRevisitedColumns) {
