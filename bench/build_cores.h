@@ -14,9 +14,9 @@
 struct BuildCores {
     void (*isotonicColumns)(MatrixView<double>&, const MatrixView<double>&, const MatrixView<double>&);
     void (*projectSimplex)(const double*, double*, uint32_t, double);
-    bool (*fitColumn)(double*, const double*, int32_t, const FitPaths&, const FitThresholds&);
-    int64_t (*replaceRunsDensely)(double*, const double*, int32_t, DensePassPath, int32_t, int);
-    bool (*sumRunsInterleaved)(const double*, const double*, RunToSum*, int32_t, LastRunSums,
+    void (*fitColumn)(double*, const double*, int32_t, const FitPolicy&);
+    int64_t (*replaceRunsDensely)(double*, const double*, int32_t, const FitPolicy&, int);
+    void (*sumRunsInterleaved)(const double*, const double*, RunToSum*, int32_t, const FitPolicy&,
                                const ListedRuns*);
 };
 

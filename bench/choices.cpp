@@ -32,37 +32,33 @@ std::vector<double> columnResult(const FitArrays& a, int32_t rows) {
     return {a.x.begin(), a.x.begin() + rows};
 }
 
-// The dense pass on a fresh copy of the column (the copy is timed on both sides).
-ChoiceSide densePass(const std::string& key, const std::string& label, DensePassPath path,
-                     int32_t rowsPerLane) {
+// One dense pass on a fresh copy of the column (the copy is timed on both sides).
+ChoiceSide densePass(const std::string& key, const std::string& label, const FitPolicy& policy) {
     return {"dense-pass", "dense-pass-" + key, label,
             [=](const BuildCores& cores, FitArrays& a, int32_t rows) {
                 std::copy(a.y.begin(), a.y.begin() + rows, a.x.begin());
-                cores.replaceRunsDensely(a.x.data(), a.w.data(), rows, path, rowsPerLane, 1);
+                cores.replaceRunsDensely(a.x.data(), a.w.data(), rows, policy, 1);
             },
             columnResult};
 }
 
-// The whole fit of the column, its thresholds and revisit sums as given.
-ChoiceSide wholeFit(const std::string& key, const std::string& label, RevisitSums sums,
-                    FitThresholds forced) {
-    FitPaths paths = detectedPaths();
-    paths.revisitSums = sums;
+// The whole fit of the column under `policy`.
+ChoiceSide wholeFit(const std::string& key, const std::string& label, const FitPolicy& policy) {
     return {"fit", "fit-" + key, label,
             [=](const BuildCores& cores, FitArrays& a, int32_t rows) {
                 std::copy(a.y.begin(), a.y.begin() + rows, a.x.begin());
-                cores.fitColumn(a.x.data(), a.w.data(), rows, paths, forced);
+                cores.fitColumn(a.x.data(), a.w.data(), rows, policy);
             },
             columnResult};
 }
 
 // The totals of one run of the column's first `rows` rows, summed alone.
-ChoiceSide runTotals(const std::string& key, const std::string& label, LastRunSums sums) {
+ChoiceSide runTotals(const std::string& key, const std::string& label, const FitPolicy& policy) {
     auto run = [](int32_t rows) { return RunToSum{0, rows - 1, 0.0, 0.0, false, 0, 0, false}; };
     return {"run-sums", "run-sums-" + key, label,
             [=](const BuildCores& cores, FitArrays& a, int32_t rows) {
                 RunToSum one = run(rows);
-                cores.sumRunsInterleaved(a.y.data(), a.w.data(), &one, 1, sums, nullptr);
+                cores.sumRunsInterleaved(a.y.data(), a.w.data(), &one, 1, policy, nullptr);
                 a.x[0] = one.weight;
                 a.x[1] = one.weighted;
             },
@@ -104,47 +100,57 @@ void registerChoice(const std::string& inputKey, int32_t rows, const ChoiceSide&
 }  // namespace
 
 void registerChoices() {
+    // Each side of a choice is the fit's own policy with one field changed.
+    const FitPolicy detected = detectedPolicy();
+    auto with = [&](auto change) {
+        FitPolicy policy = detected;
+        change(policy);
+        return policy;
+    };
     // Four lanes wherever they run, else two: nothing to choose without them.
-    const FitPaths detected = detectedPaths();
-    if (detected.densePass == DensePassPath::fourLanes) {
-        const ChoiceSide four = densePass("chosen", "dense pass: 4 lanes", detected.densePass, 0);
-        const ChoiceSide two = densePass("two-lanes", "2 lanes", DensePassPath::twoLanes, 0);
+    if (detected.paths.denseLanes == 4) {
+        const ChoiceSide four = densePass("chosen", "dense pass: 4 lanes", detected);
+        const ChoiceSide two = densePass("two-lanes", "2 lanes", with([](FitPolicy& p) { p.paths.denseLanes = 2; }));
         for (const char* input : {"trend", "calibration"})
             for (int32_t rows : {100000, 1000000}) registerChoice(input, rows, four, two);
     }
     // Blocks of kDensePassBlockRows rows, against half as many.
-    const int lanes = detected.densePass == DensePassPath::fourLanes ? 4 : 2;
-    const ChoiceSide longBlocks = densePass(
-        "chosen",
-        "dense pass: blocks of " + std::to_string(kDensePassBlockRows) + " rows", detected.densePass, 0);
+    constexpr int32_t kBlockRows = FitPolicy::kDensePassBlockRows;
+    const ChoiceSide longBlocks =
+        densePass("chosen", "dense pass: blocks of " + std::to_string(kBlockRows) + " rows", detected);
     const ChoiceSide shortBlocks =
-        densePass("block-" + std::to_string(kDensePassBlockRows / 2),
-                  std::to_string(kDensePassBlockRows / 2), detected.densePass,
-                  kDensePassBlockRows / 2 / lanes);
+        densePass("block-" + std::to_string(kBlockRows / 2), std::to_string(kBlockRows / 2),
+                  with([](FitPolicy& p) { p.rowsPerLane = kBlockRows / 2 / p.paths.denseLanes; }));
     registerChoice("calibration", 1000000, longBlocks, shortBlocks);
     registerChoice("trend", 100000, longBlocks, shortBlocks);
 
-    // The dense passes stop below one replaced run for 32 rows in columns
-    // below 2^19 rows, for 64 from there on.
-    const ChoiceSide fit = wholeFit("chosen", "fit as it chooses", RevisitSums::chosen, {});
-    auto stopAt = [](int64_t rows) {
-        return wholeFit("stop-" + std::to_string(rows), std::to_string(rows), RevisitSums::chosen,
-                        {rows, 0, 0});
+    // The dense passes stop below one replaced run for rowsPerDenseRunInCache
+    // rows in columns below fromMemoryRows, for rowsPerDenseRunFromMemory
+    // from there on; each against the other.
+    const ChoiceSide fit = wholeFit("chosen", "fit as it chooses", detected);
+    auto stopAt = [&](int64_t rows) {
+        return wholeFit("stop-" + std::to_string(rows), std::to_string(rows), with([=](FitPolicy& p) {
+                            p.rowsPerDenseRunInCache = rows;
+                            p.rowsPerDenseRunFromMemory = rows;
+                        }));
     };
     auto stopsAt = [](int64_t rows) {
         return "fit: dense passes end below 1 run per " + std::to_string(rows) + " rows";
     };
+    const int64_t inCache = detected.rowsPerDenseRunInCache, fromMemory = detected.rowsPerDenseRunFromMemory;
+    static_assert(100000 < FitPolicy{}.fromMemoryRows && 1000000 >= FitPolicy{}.fromMemoryRows,
+                  "one column in the cache, one from memory");
     for (const char* input : {"trend", "calibration", "noise"}) {
         ChoiceSide taken = fit;
-        taken.label = stopsAt(32);
-        registerChoice(input, 100000, taken, stopAt(64));
-        taken.label = stopsAt(64);
-        registerChoice(input, 1000000, taken, stopAt(32));
+        taken.label = stopsAt(inCache);
+        registerChoice(input, 100000, taken, stopAt(fromMemory));
+        taken.label = stopsAt(fromMemory);
+        registerChoice(input, 1000000, taken, stopAt(inCache));
     }
     // Two dense passes share a sweep while the pass after next looks dense.
     ChoiceSide sweeps = fit;
-    sweeps.label = "fit: 2 dense passes a sweep where dense";
-    const ChoiceSide oneSweep = wholeFit("one-pass-a-sweep", "1", RevisitSums::chosen, {0, 1, 0});
+    sweeps.label = "fit: " + std::to_string(FitPolicy::kMaxPassesPerSweep) + " dense passes a sweep where dense";
+    const ChoiceSide oneSweep = wholeFit("one-pass-a-sweep", "1", with([](FitPolicy& p) { p.passesPerSweep = 1; }));
     for (const char* input : {"trend", "calibration"})
         for (int32_t rows : {100000, 1000000}) registerChoice(input, rows, sweeps, oneSweep);
     // Revisited runs summed stretch by stretch where their weights are known
@@ -153,40 +159,45 @@ void registerChoices() {
     stretches.label = "fit: revisits summed by stretches";
     ChoiceSide byRows = fit;
     byRows.label = "fit: revisits summed by rows";
-    registerChoice("walk", 100000, stretches,
-                   wholeFit("by-rows", "by rows", RevisitSums::byRows, {}));
-    registerChoice("calibration", 1000000, stretches,
-                   wholeFit("by-rows", "by rows", RevisitSums::byRows, {}));
-    registerChoice("walk-rand", 100000, byRows,
-                   wholeFit("by-stretches", "by stretches", RevisitSums::byStretches, {}));
-    registerChoice("calibration-rand", 1000000, byRows,
-                   wholeFit("by-stretches", "by stretches", RevisitSums::byStretches, {}));
-    // Passes revisit once they list one run for 64 rows or more. Timed on
-    // columns short enough that every side's threshold is reached before
-    // the list's capacity, which otherwise decides alone (at 10^6 rows all
-    // three sides are the same fit).
+    const ChoiceSide forcedRows =
+        wholeFit("by-rows", "by rows", with([](FitPolicy& p) { p.revisitSums = RevisitSums::byRows; }));
+    const ChoiceSide forcedStretches =
+        wholeFit("by-stretches", "by stretches", with([](FitPolicy& p) { p.revisitSums = RevisitSums::byStretches; }));
+    registerChoice("walk", 100000, stretches, forcedRows);
+    registerChoice("calibration", 1000000, stretches, forcedRows);
+    registerChoice("walk-rand", 100000, byRows, forcedStretches);
+    registerChoice("calibration-rand", 1000000, byRows, forcedStretches);
+    // Passes revisit once they list one run for rowsPerListedRun rows or
+    // more, against half and twice as many. Timed on columns short enough
+    // that every side's threshold is reached before the list's capacity,
+    // which otherwise decides alone (at 10^6 rows all three sides are the
+    // same fit).
     ChoiceSide listed = fit;
-    listed.label = "fit: revisits from 1 listed run per 64 rows";
+    const int64_t perListed = detected.rowsPerListedRun;
+    listed.label = "fit: revisits from 1 listed run per " + std::to_string(perListed) + " rows";
     constexpr int32_t kListedChoiceRows = 100000;
-    static_assert(kListedChoiceRows / 32 < ListedRuns::kCapacity, "the list's capacity would decide alone");
+    static_assert(kListedChoiceRows / (FitPolicy{}.rowsPerListedRun / 2) < FitPolicy::kListedRunsCapacity,
+                  "the list's capacity would decide alone");
     for (const char* input : {"walk", "calibration"}) {
-        const int32_t rows = kListedChoiceRows;
-        for (int64_t per : {32, 128})
-            registerChoice(input, rows, listed,
+        for (int64_t per : {perListed / 2, perListed * 2})
+            registerChoice(input, kListedChoiceRows, listed,
                            wholeFit("listed-" + std::to_string(per), std::to_string(per),
-                                    RevisitSums::chosen, {0, 0, per}));
+                                    with([=](FitPolicy& p) { p.rowsPerListedRun = per; })));
     }
-    // The last runs of a list are summed in binades from kRowsWorthBinades
+    // The last runs of a list are summed in binades from rowsWorthBinades
     // rows on, row by row below; only where the processor runs the binades.
     // Runs of half and twice that many rows bracket the threshold.
-    if (detected.lastRunSums == LastRunSums::chosen) {
-        const ChoiceSide chosen = runTotals("chosen", "", LastRunSums::chosen);
+    if (detected.paths.binadeSums) {
+        const ChoiceSide chosen = runTotals("chosen", "", detected);
         ChoiceSide inRows = chosen, inBinades = chosen;
         inRows.label = "one run summed row by row";
         inBinades.label = "one run summed in binades";
-        const ChoiceSide forcedRows = runTotals("row-by-row", "row by row", LastRunSums::rowByRow);
-        const ChoiceSide forcedBinades = runTotals("in-binades", "in binades", LastRunSums::inBinades);
-        for (int32_t rows : {1000, kRowsWorthBinades / 2}) registerChoice("walk-rand", rows, inRows, forcedBinades);
-        for (int32_t rows : {kRowsWorthBinades * 2, 1000000}) registerChoice("walk-rand", rows, inBinades, forcedRows);
+        const ChoiceSide allRows =
+            runTotals("row-by-row", "row by row", with([](FitPolicy& p) { p.paths.binadeSums = false; }));
+        const ChoiceSide allBinades =
+            runTotals("in-binades", "in binades", with([](FitPolicy& p) { p.rowsWorthBinades = 0; }));
+        const int32_t worth = detected.rowsWorthBinades;
+        for (int32_t rows : {1000, worth / 2}) registerChoice("walk-rand", rows, inRows, allBinades);
+        for (int32_t rows : {worth * 2, 1000000}) registerChoice("walk-rand", rows, inBinades, allRows);
     }
 }

@@ -13,6 +13,9 @@
 // shows what the passes cost beyond their additions.
 void registerFloors() {
     constexpr int32_t kRows = 1000000;
+    constexpr int32_t kInterleavedRuns = FitPolicy::kInterleavedRuns;
+    FitPolicy rowByRow = detectedPolicy();
+    rowByRow.paths.binadeSums = false;
     for (const int32_t runs : {1, kInterleavedRuns}) {
         for (const Build* build : builds) {
             const std::string name = "floor/" + std::string(build->key) + "/" + std::to_string(runs) + "-runs";
@@ -24,7 +27,7 @@ void registerFloors() {
                 for (auto _ : state) {
                     for (int32_t r = 0; r < runs; ++r)
                         each[r] = RunToSum{r * length, (r + 1) * length - 1, 0.0, 0.0, false, 0, 0, false};
-                    cores.sumRunsInterleaved(a.y.data(), a.w.data(), each, runs, LastRunSums::rowByRow, nullptr);
+                    cores.sumRunsInterleaved(a.y.data(), a.w.data(), each, runs, rowByRow, nullptr);
                     benchmark::DoNotOptimize(each);
                 }
             });

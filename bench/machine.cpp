@@ -36,8 +36,8 @@ std::string processorName() {
 
 std::string dispatchedFeatures() {
     const FitPaths paths = detectedPaths();
-    const bool fourLanes = paths.densePass == DensePassPath::fourLanes;
-    const bool binades = paths.lastRunSums == LastRunSums::chosen;
+    const bool fourLanes = paths.denseLanes == 4;
+    const bool binades = paths.binadeSums;
     return std::string("AVX2: ") + (thisProcessor().avx2 ? "yes" : "no") + " (" +
            (fourLanes ? "four-lane" : "two-lane") + " dense passes, long runs' sums " +
            (binades ? "in binades" : "row by row") + ")";

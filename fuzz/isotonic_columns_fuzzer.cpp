@@ -7,9 +7,14 @@
 //
 // An input that describes its columns by a generator (generated_arrays.h)
 // gets one to three long columns of one family instead.
+//
+// The byte after what describes the columns picks the path set, among those
+// this processor runs (fit_paths.h), by its remainder; an input that ends
+// before it takes the fastest, the one a fit takes.
 #include <vector>
 
 #include "buffer_view.h"
+#include "fit_paths.h"
 #include "fuzz_input.h"
 #include "generated_arrays.h"
 #include "isotonic_columns.h"
@@ -33,6 +38,23 @@ MatrixView<double> viewOver(std::vector<double>& buffer, const int32_t (&dims)[4
     return view;
 }
 
+// The policy whose path set `input`'s next byte picks among those this
+// processor runs, the fastest first.
+FitPolicy pickedPolicy(FuzzInput& input) {
+    static const std::vector<FitPaths> sets = [] {
+        std::vector<FitPaths> running;
+        for (const PathSet& set : kPathSets)
+            if (runsHere(set.paths)) running.push_back(set.paths);
+        return running;
+    }();
+    return FitPolicy{sets[input.byte() % sets.size()]};
+}
+
+// Fits x under `policy`, which this processor runs.
+void fitFast(MatrixView<double>& x, const MatrixView<double>& y, const MatrixView<double>& w, const FitPolicy& policy) {
+    FUZZ_CHECK(isotonicColumns(x, y, w, policy), "a path set this processor runs was refused");
+}
+
 // Whether x's column j, m rows of `column`, holds a NaN.
 bool holdsNaN(const double* column, int32_t m) {
     for (int32_t i = 0; i < m; ++i)
@@ -50,7 +72,7 @@ void fitGenerated(FuzzInput& input) {
     MatrixView<double> plainView = bufferView(plain.data(), rows, n, rows);
     const MatrixView<double> yView = bufferView(made.y.data(), rows, n, rows);
     const MatrixView<double> wView = bufferView(made.w.data(), rows, n, rows);
-    isotonicColumns(fastView, yView, wView);
+    fitFast(fastView, yView, wView, pickedPolicy(input));
     reference::isotonicColumns(plainView, yView, wView);
     for (size_t k = 0; k < fast.size(); ++k)
         FUZZ_CHECK(bitsOf(fast[k]) == bitsOf(plain[k]), "column %zu row %zu: %a, the straightforward form gives %a",
@@ -93,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MatrixView<double> expected = viewOver(expectedBuffer, xDims, m + xPadding, outside);
 
     const std::vector<double> ySource = yBuffer, wSource = wBuffer;
-    isotonicColumns(x, y, w);
+    fitFast(x, y, w, pickedPolicy(input));
     reference::isotonicColumns(expected, y, w);
     FUZZ_CHECK(bitsOf(yBuffer) == bitsOf(ySource), "y was written into");
     FUZZ_CHECK(bitsOf(wBuffer) == bitsOf(wSource), "w was written into");

@@ -9,6 +9,7 @@
 
 #include "double_bits.h"
 #include "fit_paths.h"
+#include "lanes.h"
 
 #if FIT_PATHS_BINADE_SUMS
 
@@ -16,7 +17,7 @@ namespace {
 
 using namespace double_bits;
 
-constexpr int32_t kBlockRows = 64;
+constexpr int32_t kBlockRows = FitPolicy::kBinadeBlockRows;
 // Increments below this many ulps: their rounded values, summed over a
 // block in any order, stay exact integers in doubles (64 * 2^45 = 2^51).
 constexpr double kMaxUlps = 35184372088832.0;  // 2^45
@@ -51,9 +52,9 @@ bool staysInside(int64_t ulps, int64_t reach) {
     return magnitude - reach >= kHidden + 1 && magnitude + reach <= kSignificandEnd - 1;
 }
 
-typedef double Values __attribute__((vector_size(32)));
-
-typedef int64_t Masks __attribute__((vector_size(32)));
+// Four rows to a vector.
+using Values = Lanes<4>::Values;
+using Masks = Lanes<4>::Masks;
 
 __attribute__((target("avx2"))) inline Values magnitude(Values x) {
     const Masks allButSign = {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
@@ -144,16 +145,6 @@ void addRowsInBinades(RunTotals& totals, const double* v, const double* w, int32
 
 void addRowsOfOneValueInBinades(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
     addInBinades<true>(totals, &value, w, first, last);
-}
-
-#else
-
-// Never called: no path set of such a build takes the sums in binades.
-void addRowsInBinades(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
-    addRowsOneByOne(totals, v, w, first, last);
-}
-void addRowsOfOneValueInBinades(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
-    addRowsOfOneValue(totals, value, w, first, last, false);
 }
 
 #endif

@@ -3,7 +3,10 @@
 
 #include <cstdint>
 
+#include "fit_paths.h"
 #include "run_totals.h"
+
+#if FIT_PATHS_BINADE_SUMS
 
 // Adds rows first ... last of v and w to the totals in row order with the
 // results of addRowsOneByOne, both totals being numbers before and after (the
@@ -15,11 +18,13 @@
 // binades adds exact integers, whose sum takes no chain of dependent
 // additions: the blocks run at the processor's throughput. Blocks that
 // cross a binade, meet a tie, or hold a number that is not finite are
-// added one row at a time. Only on x86-64 processors with AVX2: only a path
-// set with LastRunSums other than rowByRow that runsHere (fit_paths.h)
-// calls these.
+// added one row at a time. Built for x86-64 only (FIT_PATHS_BINADE_SUMS), and
+// run only on processors with AVX2: only a path set with binadeSums, which
+// the fit takes only where the processor runs it (fit_paths.h), calls these.
 void addRowsInBinades(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last);
 
 // addRowsInBinades for rows first ... last that all hold `value`, read from
 // no slot of v.
 void addRowsOfOneValueInBinades(RunTotals& totals, double value, const double* w, int32_t first, int32_t last);
+
+#endif

@@ -1,4 +1,4 @@
-// The dense passes in two and four vector lanes, and when they run; decides bits.
+// The dense pass in two and four vector lanes; decides bits.
 #include "../common/exact_arithmetic.h"
 
 #include "dense_pass.h"
@@ -8,11 +8,13 @@
 #include <limits>
 #include <utility>
 
-#include "../common/each_lane.h"
+#include "../common/inlining.h"
+#include "lanes.h"
 #include "run_totals.h"
+#include "runs.h"
 
 // The pass carries, row by row, the state of the run that holds the row:
-// whether the row continues the run above it (v[i-1] >= v[i], false for a
+// whether the row continues the run above it (continuesRun, false for a
 // NaN), the run's totals through the row, W[i] = (continues ? W[i-1] : +0)
 // + w[i] and S[i] = (continues ? S[i-1] : +0) + w[i]*v[i], and its first
 // value. These are the running sums of the plain pass, so every run gets
@@ -35,7 +37,7 @@
 // every width; the four-lane instance is compiled for AVX2 in a function of
 // its own, run only on a processor that has it.
 
-#if FIT_PATHS_DENSE_PASS
+#if FIT_PATHS_VECTORS
 
 namespace {
 
@@ -54,12 +56,13 @@ struct RunResult {
 };
 
 constexpr int kMaxLanes = 4;
+constexpr int32_t kDensePassBlockRows = FitPolicy::kDensePassBlockRows;
 // A lane of a full block holds kDensePassBlockRows / L rows: with none, a
 // pass would never move down the column.
 static_assert(kDensePassBlockRows >= kMaxLanes, "every lane of a full block holds a row");
 
-// The working arrays of one block. Row k*q + t of a block whose L lanes hold
-// q rows each is at slot t*L + k (the rows left over after the lanes, fewer
+// The working arrays of one block. Row k*laneLength + t of a block whose L lanes hold
+// laneLength rows each is at slot t*L + k (the rows left over after the lanes, fewer
 // than L, at slots equal to their rows).
 struct Block {
     double first[kDensePassBlockRows];        // the first value of the row's run
@@ -69,50 +72,25 @@ struct Block {
     RunResult laneTop[kMaxLanes];             // what each lane's first row receives
 };
 
-template <int L>
-struct Lanes {
-    static_assert(L >= 1 && L <= kMaxLanes, "a block keeps the ends of kMaxLanes lanes at most");
-    typedef double Values __attribute__((vector_size(8 * L)));
-    typedef int64_t Masks __attribute__((vector_size(8 * L)));
-    // Sets x to the vector whose lane k is lane(k), and calls each(k, x[k])
-    // for every lane, lane by lane written out. A loop over the lanes is
-    // left a loop by GCC and clang at -O2: the vector is then put together
-    // in memory, 8 bytes at a time, and loaded whole, a load the processor
-    // cannot forward from those stores; written out, it is put together in
-    // registers at every optimisation level.
-    template <typename Vector, typename Lane, size_t... k>
-    __attribute__((always_inline)) static void set(Vector& x, Lane lane, std::index_sequence<k...>) {
-        x = Vector{lane(static_cast<int32_t>(k))...};
-    }
-    template <typename Vector, typename Lane>
-    __attribute__((always_inline)) static void set(Vector& x, Lane lane) {
-        set(x, lane, std::make_index_sequence<L>());
-    }
-    template <typename Vector, typename Each>
-    __attribute__((always_inline)) static void each(const Vector& x, Each each) {
-        eachLane<L>([&](auto k) { each(k.value, x[k.value]); });
-    }
-};
-
 // Where a block lies: the column, its first row, the first row of the run
 // that came down into it, and its lanes' extent.
 struct BlockPlace {
     double* v;
     const double* w;
-    int32_t b;
-    int32_t open;
-    int32_t q;
-    int32_t laneRows;
+    int32_t start;         // the block's first row in the column
+    int32_t openRunStart;  // the first row of the run that came down into the block
+    int32_t laneLength;    // the rows each lane walks
+    int32_t laneRows;      // the rows the lanes hold, L * laneLength; the rows below follow one by one
     template <int L>
     int32_t slotOf(int32_t row) const {
-        return row < laneRows ? (row % q) * L + row / q : row;
+        return row < laneRows ? (row % laneLength) * L + row / laneLength : row;
     }
 };
 
 // Sums the row at `slot` into `state`, as continuing its run or beginning
 // one, and records it. Returns whether its mean came out NaN.
 inline bool sumRow(RunState& state, Block& block, const BlockPlace& place, int32_t row, int32_t slot, bool continues) {
-    const double value = place.v[place.b + row], weight = place.w[place.b + row];
+    const double value = place.v[place.start + row], weight = place.w[place.start + row];
     if (!continues) state = {0.0, 0.0, value};
     addRow(state.weight, state.weighted, weight, value);
     block.first[slot] = state.first;
@@ -129,8 +107,8 @@ inline bool sumRow(RunState& state, Block& block, const BlockPlace& place, int32
 // go at the pace of their additions. Returns whether that mean came out NaN.
 template <int L>
 inline bool sumContinuingRows(RunState& state, Block& block, const BlockPlace& place, int32_t lane, int32_t count) {
-    const double* v = place.v + place.b + lane * place.q;
-    const double* w = place.w + place.b + lane * place.q;
+    const double* v = place.v + place.start + lane * place.laneLength;
+    const double* w = place.w + place.start + lane * place.laneLength;
     double weight = state.weight, weighted = state.weighted;
     for (int32_t step = 0; step < count; ++step) addRow(weight, weighted, w[step], v[step]);
     state.weight = weight;
@@ -141,30 +119,29 @@ inline bool sumContinuingRows(RunState& state, Block& block, const BlockPlace& p
     return block.mean[slot] != block.mean[slot];
 }
 
-// Rows 0 ... L*q - 1 of a block, lane k walking rows k*q ... k*q + q - 1.
+// Rows 0 ... L*laneLength - 1 of a block, lane k walking rows k*laneLength ... k*laneLength + laneLength - 1.
 // `above` is the value of the row above the block as the pass began, and
 // `carry` the state of its run; lanes 1 ... L-1 begin with no run. Returns
 // whether any row's mean came out NaN.
 template <int L>
-__attribute__((always_inline)) inline bool sumLanes(const BlockPlace& place, double above, const RunState& carry,
-                                                    Block& block) {
+ALWAYS_INLINED bool sumLanes(const BlockPlace& place, double above, const RunState& carry, Block& block) {
     using Values = typename Lanes<L>::Values;
     using Masks = typename Lanes<L>::Masks;
-    const double* v = place.v + place.b;
-    const double* w = place.w + place.b;
-    const int32_t q = place.q;
-    using Of = Lanes<L>;
+    const double* v = place.v + place.start;
+    const double* w = place.w + place.start;
+    const int32_t laneLength = place.laneLength;
     Values previous, weight, weighted, first;
-    Of::set(previous, [&](int32_t k) { return k == 0 ? above : v[k * q - 1]; });
-    Of::set(weight, [&](int32_t k) { return k == 0 ? carry.weight : 0.0; });
-    Of::set(weighted, [&](int32_t k) { return k == 0 ? carry.weighted : 0.0; });
-    Of::set(first, [&](int32_t k) { return k == 0 ? carry.first : 0.0; });
+    Lanes<L>::set(previous, [&](int32_t k) { return k == 0 ? above : v[k * laneLength - 1]; });
+    Lanes<L>::set(weight, [&](int32_t k) { return k == 0 ? carry.weight : 0.0; });
+    Lanes<L>::set(weighted, [&](int32_t k) { return k == 0 ? carry.weighted : 0.0; });
+    Lanes<L>::set(first, [&](int32_t k) { return k == 0 ? carry.first : 0.0; });
     Masks nanMeans = {};
-    for (int32_t t = 0; t < q; ++t) {
+    for (int32_t t = 0; t < laneLength; ++t) {
         Values value, rowWeight;
-        Of::set(value, [&](int32_t k) { return v[k * q + t]; });
-        Of::set(rowWeight, [&](int32_t k) { return w[k * q + t]; });
-        const Masks continues = previous >= value;
+        Lanes<L>::set(value, [&](int32_t k) { return v[k * laneLength + t]; });
+        Lanes<L>::set(rowWeight, [&](int32_t k) { return w[k * laneLength + t]; });
+        Masks continues;
+        markContinues(continues, previous, value);
         // A row that does not continue the run above begins its totals at +0.
         weight = (Values)((Masks)weight & continues);
         weighted = (Values)((Masks)weighted & continues);
@@ -177,11 +154,11 @@ __attribute__((always_inline)) inline bool sumLanes(const BlockPlace& place, dou
         std::memcpy(block.continues + t * L, &continues, sizeof continues);
         previous = value;
     }
-    Of::each(weight, [&](int32_t k, double x) { block.laneEnd[k].weight = x; });
-    Of::each(weighted, [&](int32_t k, double x) { block.laneEnd[k].weighted = x; });
-    Of::each(first, [&](int32_t k, double x) { block.laneEnd[k].first = x; });
+    Lanes<L>::each(weight, [&](int32_t k, double x) { block.laneEnd[k].weight = x; });
+    Lanes<L>::each(weighted, [&](int32_t k, double x) { block.laneEnd[k].weighted = x; });
+    Lanes<L>::each(first, [&](int32_t k, double x) { block.laneEnd[k].first = x; });
     bool anyNaN = false;
-    Of::each(nanMeans, [&](int32_t, int64_t x) { anyNaN = anyNaN || x != 0; });
+    Lanes<L>::each(nanMeans, [&](int32_t, int64_t x) { anyNaN = anyNaN || x != 0; });
     return anyNaN;
 }
 
@@ -189,11 +166,11 @@ __attribute__((always_inline)) inline bool sumLanes(const BlockPlace& place, dou
 // summed again as the plain sums hold a NaN. The run's rows still hold the
 // values the pass began with.
 template <int L>
-__attribute__((noinline)) double meanHoldingNaN(const Block& block, const BlockPlace& place, int32_t row) {
+NOT_INLINED double meanHoldingNaN(const Block& block, const BlockPlace& place, int32_t row) {
     int32_t first = row;
     while (first > 0 && block.continues[place.slotOf<L>(first)] != 0) --first;
-    const int32_t start = block.continues[place.slotOf<L>(first)] != 0 ? place.open : place.b + first;
-    const RunTotals plain = plainTotalsHoldingNaN(place.v, place.w, start, place.b + row);
+    const int32_t start = block.continues[place.slotOf<L>(first)] != 0 ? place.openRunStart : place.start + first;
+    const RunTotals plain = plainTotalsHoldingNaN(place.v, place.w, start, place.start + row);
     return runMean(plain);
 }
 
@@ -206,8 +183,8 @@ inline int32_t lastRunStart(const Block& block, const BlockPlace& place, int32_t
     for (int32_t row = rows - 1; row >= place.laneRows; --row)
         if (block.continues[row] == 0) return row;
     for (int lane = L - 1; lane >= 0; --lane)
-        for (int32_t t = place.q - 1; t >= 0; --t)
-            if (block.continues[t * L + lane] == 0) return lane * place.q + t;
+        for (int32_t t = place.laneLength - 1; t >= 0; --t)
+            if (block.continues[t * L + lane] == 0) return lane * place.laneLength + t;
     return -1;
 }
 
@@ -217,7 +194,7 @@ inline int32_t lastRunStart(const Block& block, const BlockPlace& place, int32_t
 template <int L>
 inline int64_t walkRow(RunResult& result, bool below, const Block& block, const BlockPlace& place, int32_t row,
                        int32_t slot) {
-    double& value = place.v[place.b + row];
+    double& value = place.v[place.start + row];
     if (!below) {
         const bool replace = block.continues[slot] != 0 && block.first[slot] != value;
         result.mean = block.mean[slot];
@@ -235,23 +212,22 @@ inline int64_t walkRow(RunResult& result, bool below, const Block& block, const 
 // how many runs it replaced. Only where `nanMeans` says that a mean came out
 // NaN are the means of runs looked at one by one.
 template <int L, bool nanMeans>
-__attribute__((always_inline)) inline int64_t walkLanesUp(Block& block, const BlockPlace& place,
-                                                          const RunResult& bottom, bool bottomContinues) {
+ALWAYS_INLINED int64_t walkLanesUp(Block& block, const BlockPlace& place, const RunResult& bottom,
+                                   bool bottomContinues) {
     using Values = typename Lanes<L>::Values;
     using Masks = typename Lanes<L>::Masks;
-    double* v = place.v + place.b;
-    const int32_t q = place.q;
-    using Of = Lanes<L>;
+    double* v = place.v + place.start;
+    const int32_t laneLength = place.laneLength;
     Values mean;
     Masks replaced, below, runs = {};
-    Of::set(mean, [&](int32_t k) { return k == L - 1 ? bottom.mean : 0.0; });
-    Of::set(replaced, [&](int32_t k) { return k == L - 1 ? static_cast<int64_t>(bottom.replaced) : 0; });
-    Of::set(below, [&](int32_t k) {
+    Lanes<L>::set(mean, [&](int32_t k) { return k == L - 1 ? bottom.mean : 0.0; });
+    Lanes<L>::set(replaced, [&](int32_t k) { return k == L - 1 ? static_cast<int64_t>(bottom.replaced) : 0; });
+    Lanes<L>::set(below, [&](int32_t k) {
         return k == L - 1 ? (bottomContinues ? int64_t{-1} : 0) : static_cast<int64_t>(block.continues[k + 1]);
     });
-    for (int32_t t = q - 1; t >= 0; --t) {
+    for (int32_t t = laneLength - 1; t >= 0; --t) {
         Values value, first, rowMean;
-        Of::set(value, [&](int32_t k) { return v[k * q + t]; });
+        Lanes<L>::set(value, [&](int32_t k) { return v[k * laneLength + t]; });
         Masks continues;
         std::memcpy(&first, block.first + t * L, sizeof first);
         std::memcpy(&rowMean, block.mean + t * L, sizeof rowMean);
@@ -261,23 +237,23 @@ __attribute__((always_inline)) inline int64_t walkLanesUp(Block& block, const Bl
         if (nanMeans) {
             const Masks nanMean = replace & (rowMean != rowMean);
             int64_t anyNaN = 0;
-            Of::each(nanMean, [&](int32_t, int64_t x) { anyNaN |= x; });
+            Lanes<L>::each(nanMean, [&](int32_t, int64_t x) { anyNaN |= x; });
             if (anyNaN != 0)
-                Of::each(nanMean, [&](int32_t k, int64_t x) {
-                    if (x != 0) rowMean[k] = meanHoldingNaN<L>(block, place, k * q + t);
+                Lanes<L>::each(nanMean, [&](int32_t k, int64_t x) {
+                    if (x != 0) rowMean[k] = meanHoldingNaN<L>(block, place, k * laneLength + t);
                 });
         }
         mean = (Values)(((Masks)rowMean & last) | ((Masks)mean & below));
         replaced = replace | (replaced & below);
         runs -= replace;
         const Values result = (Values)(((Masks)mean & replaced) | ((Masks)value & ~replaced));
-        Of::each(result, [&](int32_t k, double x) { v[k * q + t] = x; });
+        Lanes<L>::each(result, [&](int32_t k, double x) { v[k * laneLength + t] = x; });
         below = continues;
     }
-    Of::each(mean, [&](int32_t k, double x) { block.laneTop[k].mean = x; });
-    Of::each(replaced, [&](int32_t k, int64_t x) { block.laneTop[k].replaced = static_cast<uint64_t>(x); });
+    Lanes<L>::each(mean, [&](int32_t k, double x) { block.laneTop[k].mean = x; });
+    Lanes<L>::each(replaced, [&](int32_t k, int64_t x) { block.laneTop[k].replaced = static_cast<uint64_t>(x); });
     int64_t count = 0;
-    Of::each(runs, [&](int32_t, int64_t x) { count += x; });
+    Lanes<L>::each(runs, [&](int32_t, int64_t x) { count += x; });
     return count;
 }
 
@@ -292,19 +268,19 @@ public:
         m_ = m;
         rowsPerLane_ = rowsPerLane;
     }
-    bool done() const { return b_ == m_; }
+    bool done() const { return start_ == m_; }
     int64_t replacedRuns() const { return replacedRuns_; }
     // Rows above this one hold what this pass gives them; from it on, rows
     // may still change (the run open at the last block's end, and below).
     int32_t settled() const { return settled_; }
     // The end of the rows the next block reads: its own and the row below.
-    int32_t nextBlockReadsUpTo() const { return std::min(b_ + blockRows(nextLaneRows()) + 1, m_); }
-    __attribute__((always_inline)) inline void nextBlock();
+    int32_t nextBlockReadsUpTo() const { return std::min(start_ + blockRows(nextLaneLength()) + 1, m_); }
+    ALWAYS_INLINED void nextBlock();
 
 private:
-    int32_t nextLaneRows() const { return std::min(rowsPerLane_, (m_ - b_) / L); }
+    int32_t nextLaneLength() const { return std::min(rowsPerLane_, (m_ - start_) / L); }
     // The last block also takes the rows left over after its lanes.
-    int32_t blockRows(int32_t q) const { return q < rowsPerLane_ ? m_ - b_ : L * q; }
+    int32_t blockRows(int32_t laneLength) const { return laneLength < rowsPerLane_ ? m_ - start_ : L * laneLength; }
 
     double* v_ = nullptr;
     const double* w_ = nullptr;
@@ -317,48 +293,49 @@ private:
     // row 0, which no row continues), and the first row of its run, whose
     // rows from there on are not yet written.
     double above_ = std::numeric_limits<double>::quiet_NaN();
-    int32_t open_ = 0;
-    int32_t b_ = 0;        // the next block's first row
+    int32_t openRunStart_ = 0;
+    int32_t start_ = 0;    // the next block's first row
     int32_t settled_ = 0;  // see settled()
 };
 
 template <int L>
-__attribute__((always_inline)) inline void BlockPass<L>::nextBlock() {
+ALWAYS_INLINED void BlockPass<L>::nextBlock() {
     Block& block = block_;
     double* v = v_;
-    const int32_t b = b_, m = m_;
-    const int32_t q = nextLaneRows();
-    const int32_t laneRows = L * q;
-    const int32_t rows = blockRows(q);
-    const BlockPlace place{v, w_, b, open_, q, laneRows};
-    double* vb = v + b;
-    bool nanMeans = q > 0 && sumLanes<L>(place, above_, carry_, block);
+    const int32_t start = start_, m = m_;
+    const int32_t laneLength = nextLaneLength();
+    const int32_t laneRows = L * laneLength;
+    const int32_t rows = blockRows(laneLength);
+    const BlockPlace place{v, w_, start, openRunStart_, laneLength, laneRows};
+    double* vBlock = v + start;
+    bool nanMeans = laneLength > 0 && sumLanes<L>(place, above_, carry_, block);
 
     // Lanes 1 ... L-1 began with no run: their first rows that continue
     // the run above are summed again, in order, from the state the lane
     // above ended with.
-    for (int lane = 1; lane < L && q > 0; ++lane) {
+    for (int lane = 1; lane < L && laneLength > 0; ++lane) {
         RunState state = block.laneEnd[lane - 1];
         int32_t step = 0;
-        while (step < q && block.continues[step * L + lane] != 0) ++step;
+        while (step < laneLength && block.continues[step * L + lane] != 0) ++step;
         if (step > 0) nanMeans |= sumContinuingRows<L>(state, block, place, lane, step);
-        if (step == q) block.laneEnd[lane] = state;
+        if (step == laneLength) block.laneEnd[lane] = state;
     }
-    RunState state = q > 0 ? block.laneEnd[L - 1] : carry_;
+    RunState state = laneLength > 0 ? block.laneEnd[L - 1] : carry_;
     for (int32_t row = laneRows; row < rows; ++row)
-        nanMeans |= sumRow(state, block, place, row, row, (row == 0 ? above_ : vb[row - 1]) >= vb[row]);
+        nanMeans |=
+            sumRow(state, block, place, row, row, continuesRun(row == 0 ? above_ : vBlock[row - 1], vBlock[row]));
 
     // Back up the block: each row takes the result of its run, carried
     // from the run's last row, where the next row does not continue it.
-    const double lastValue = vb[rows - 1];
-    const bool openBelow = b + rows < m && lastValue >= vb[rows];
+    const double lastValue = vBlock[rows - 1];
+    const bool openBelow = start + rows < m && continuesRun(lastValue, vBlock[rows]);
     RunResult result;  // the run going on below is left alone in this block
     bool below = openBelow;
     for (int32_t row = rows - 1; row >= laneRows; --row) {
         replacedRuns_ += walkRow<L>(result, below, block, place, row, row);
         below = block.continues[row] != 0;
     }
-    if (q > 0) {
+    if (laneLength > 0) {
         replacedRuns_ += nanMeans ? walkLanesUp<L, true>(block, place, result, below)
                                   : walkLanesUp<L, false>(block, place, result, below);
         // A lane's last rows that its run leaves for the lane below take
@@ -367,32 +344,32 @@ __attribute__((always_inline)) inline void BlockPass<L>::nextBlock() {
         for (int lane = L - 2; lane >= 0; --lane) {
             if (block.continues[lane + 1] == 0) continue;
             const RunResult fromBelow = block.laneTop[lane + 1];
-            int32_t start = q - 1;
-            while (start > 0 && block.continues[start * L + lane] != 0) --start;
-            double* laneFirst = vb + lane * q;
-            if (fromBelow.replaced != 0) std::fill(laneFirst + start, laneFirst + q, fromBelow.mean);
-            if (start == 0) block.laneTop[lane] = fromBelow;
+            int32_t runFirst = laneLength - 1;
+            while (runFirst > 0 && block.continues[runFirst * L + lane] != 0) --runFirst;
+            double* laneFirst = vBlock + lane * laneLength;
+            if (fromBelow.replaced != 0) std::fill(laneFirst + runFirst, laneFirst + laneLength, fromBelow.mean);
+            if (runFirst == 0) block.laneTop[lane] = fromBelow;
         }
         result = block.laneTop[0];
     }
 
     // The run that came down into the block, if it ended in it.
-    if (block.continues[0] != 0 && result.replaced != 0) std::fill(v + open_, vb, result.mean);
+    if (block.continues[0] != 0 && result.replaced != 0) std::fill(v + openRunStart_, vBlock, result.mean);
     if (openBelow) {
         // The run going on below begins at the block's last run start, if
         // it has one.
         const int32_t first = lastRunStart<L>(block, place, rows);
-        if (first >= 0) open_ = b + first;
+        if (first >= 0) openRunStart_ = start + first;
     }
     carry_ = state;
     above_ = lastValue;
-    b_ = b + rows;
-    settled_ = openBelow ? open_ : b_;
+    start_ = start + rows;
+    settled_ = openBelow ? openRunStart_ : start_;
 }
 
 // Passes that one sweep down the column makes, at most this many. Each
 // pass's blocks sit on the stack.
-constexpr int kMaxPassesPerSweep = 2;
+constexpr int kMaxPassesPerSweep = FitPolicy::kMaxPassesPerSweep;
 
 // `passes` passes in one sweep, each following the one before it over the
 // rows that one has settled: a row is settled once the run holding it has
@@ -401,8 +378,7 @@ constexpr int kMaxPassesPerSweep = 2;
 // has just left them in the cache, so the column comes from memory once for
 // all of them. Returns how many runs the last pass replaced.
 template <int L>
-__attribute__((always_inline)) inline int64_t passesInOneSweep(double* v, const double* w, int32_t m,
-                                                               int32_t rowsPerLane, int passes) {
+ALWAYS_INLINED int64_t passesInOneSweep(double* v, const double* w, int32_t m, int32_t rowsPerLane, int passes) {
     BlockPass<L> pass[kMaxPassesPerSweep];
     for (int k = 0; k < passes; ++k) pass[k].begin(v, w, m, rowsPerLane);
     while (!pass[passes - 1].done()) {
@@ -422,96 +398,21 @@ __attribute__((target("avx2"))) int64_t passesInFourLanes(double* v, const doubl
 
 // Not inlined into its caller, whose frame would then hold its blocks
 // beside the four-lane pass's.
-__attribute__((noinline)) int64_t passesInTwoLanes(double* v, const double* w, int32_t m, int32_t rowsPerLane,
-                                                   int passes) {
+NOT_INLINED int64_t passesInTwoLanes(double* v, const double* w, int32_t m, int32_t rowsPerLane, int passes) {
     return passesInOneSweep<2>(v, w, m, rowsPerLane, passes);
-}
-
-// How many runs of two rows or more v[0 ... m-1] holds: no pass replaces more.
-int64_t runsOfTwoRowsOrMore(const double* v, int32_t m) {
-    // A run of two rows or more begins where a row continues the run above
-    // it and the row above does not. Each row is tested on its own, two rows
-    // to a vector.
-    using Values = Lanes<2>::Values;
-    using Masks = Lanes<2>::Masks;
-    int64_t count = m >= 2 && v[0] >= v[1] ? 1 : 0;
-    Masks counts = {};
-    int32_t i = 2;
-    for (; i + 1 < m; i += 2) {
-        Values twoAbove, above, rows;
-        std::memcpy(&twoAbove, v + i - 2, sizeof twoAbove);
-        std::memcpy(&above, v + i - 1, sizeof above);
-        std::memcpy(&rows, v + i, sizeof rows);
-        counts -= (above >= rows) & ~(twoAbove >= above);
-    }
-    for (; i < m; ++i) count += (v[i - 1] >= v[i]) & !(v[i - 2] >= v[i - 1]);
-    return count + counts[0] + counts[1];
-}
-
-// How many runs of two rows or more begin in `probedRows` rows of
-// v[0 ... m-1], taken as eight stretches spread evenly from the first rows
-// to the last. Where runs are sparse at the top and dense further down
-// (labels whose chance of a 1 grows along the column), the first rows alone
-// would say that no dense pass pays. A stretch that begins inside a run does
-// not count that run: in a column that is one long run, every stretch would.
-int64_t runsInProbes(const double* v, int32_t m, int32_t probedRows) {
-    constexpr int32_t kStretches = 8;
-    const int32_t length = probedRows / kStretches;
-    int64_t runs = runsOfTwoRowsOrMore(v, length);
-    for (int32_t k = 1; k < kStretches; ++k) {
-        // From two rows above the stretch, less a run that begins there.
-        const double* above = v + int64_t{m - length} * k / (kStretches - 1) - 2;
-        runs += runsOfTwoRowsOrMore(above, length + 2) - (above[0] >= above[1] ? 1 : 0);
-    }
-    return runs;
 }
 
 }  // namespace
 
-int64_t replaceRunsDensely(double* v, const double* w, int32_t m, DensePassPath path, int32_t rowsPerLane, int passes) {
-    if (!runsHere({path, RevisitSums::chosen, LastRunSums::rowByRow})) return -1;
-    const int lanes = path == DensePassPath::fourLanes ? 4 : 2;
+int64_t replaceRunsDensely(double* v, const double* w, int32_t m, const FitPolicy& policy, int passes) {
+    const int lanes = policy.paths.denseLanes;
+    int32_t rowsPerLane = policy.rowsPerLane;
     if (rowsPerLane <= 0 || rowsPerLane > kDensePassBlockRows / lanes) rowsPerLane = kDensePassBlockRows / lanes;
     passes = std::clamp(passes, 1, kMaxPassesPerSweep);
 #if FIT_PATHS_FOUR_LANES
-    if (path == DensePassPath::fourLanes) return passesInFourLanes(v, w, m, rowsPerLane, passes);
+    if (lanes == 4) return passesInFourLanes(v, w, m, rowsPerLane, passes);
 #endif
     return passesInTwoLanes(v, w, m, rowsPerLane, passes);
 }
-
-bool replaceRunsWhileDense(double* v, const double* w, int32_t m, DensePassPath path, int64_t forcedRowsPerRun,
-                           int passesPerSweep) {
-    // Below about half a million rows the column and its weights stay in
-    // the cache, and the revisit passes take over sooner: measured on
-    // calibration labels, trend plus noise and noise of 10^3 ... 10^5 rows,
-    // leaving at one run for every 32 rows takes about 0.9 of the time of
-    // one for every 64. At 10^6 rows, where two dense passes share one
-    // stream of the column from memory, one for every 64 rows is the faster
-    // (leaving at 32 takes up to 1.2 times as long, at 128 or 256 no less).
-    const int64_t kRowsPerDenseRun = forcedRowsPerRun > 0 ? forcedRowsPerRun : rowsPerDenseRun(m);
-    // Shorter columns keep to the plain passes. Counting the runs of the
-    // whole column would cost nearly as much as a pass: a few stretches of
-    // rows spread over it tell.
-    constexpr int32_t kProbedRows = 256;
-    if (m < kProbedRows) return true;
-    // Runs of the first pass, as the probes suggest.
-    int64_t runs = runsInProbes(v, m, kProbedRows) * m / kProbedRows;
-    if (runs * kRowsPerDenseRun < m) return true;
-    for (;;) {
-        // A pass replaces about half as many runs as the one before it or
-        // fewer; while the pass after next still looks dense, two passes
-        // share a sweep. The second pass may turn out sparse: it is an exact
-        // pass all the same, only dearer than a revisiting one.
-        const int passes = runs * kRowsPerDenseRun >= 2 * int64_t{m} && passesPerSweep != 1 ? 2 : 1;
-        runs = replaceRunsDensely(v, w, m, path, 0, passes);
-        if (runs == 0) return false;
-        if (runs * kRowsPerDenseRun < m) return true;
-    }
-}
-
-#else  // no vector extensions: the fit keeps to the plain pass
-
-bool replaceRunsWhileDense(double*, const double*, int32_t, DensePassPath, int64_t, int) { return true; }
-int64_t replaceRunsDensely(double*, const double*, int32_t, DensePassPath, int32_t, int) { return -1; }
 
 #endif

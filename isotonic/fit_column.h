@@ -12,14 +12,8 @@
 // current values, summed row by row; passes repeat until one replaces
 // nothing.
 //
-// `paths` says which paths the passes take (detectedPaths() for the
-// fastest; the tests force each). A path set that this processor does not
-// run is refused: the column is left as it is and the result is false.
-// `forced` sets the fit's thresholds in place of its own (only the bench
-// does, to time each side of a choice); a 0 keeps the fit's own.
-struct FitThresholds {
-    int64_t rowsPerDenseRun = 0;   // dense passes go on while they replace a run for this many rows
-    int passesPerSweep = 0;        // dense passes a sweep makes at most, 1 or 2
-    int64_t rowsPerListedRun = 0;  // passes revisit once they list at most a run for this many rows
-};
-bool fitColumn(double* v, const double* w, int32_t m, const FitPaths& paths, const FitThresholds& forced = {});
+// `policy` says which paths the passes take and when (detectedPolicy() for
+// the fit's own; the tests and the bench change it). The caller makes sure
+// that the processor runs its path set (isotonicColumns refuses one it
+// does not).
+void fitColumn(double* v, const double* w, int32_t m, const FitPolicy& policy);

@@ -1,21 +1,24 @@
-// Which paths a fit may take, decided here alone: the builds that carry
-// each vector path, what the processor offers, and the path set that
-// isotonicColumns hands down to every pass. Changes no bit: every path set
-// gives the results of the straightforward form; they differ in speed.
+// The fit's policy, decided here alone: which builds carry which paths, the
+// path sets and what they need of the processor, and every threshold by
+// which the fit chooses its passes. Changes no bit: every path set and every
+// threshold gives the results of the straightforward form; they differ in
+// speed.
 #pragma once
 
 #include <cstdint>
 
-// The dense pass needs the GNU vector extensions. Its four-lane form and
-// the sums in binades need AVX2, asked for per function, and are left out
-// on Windows, where GCC keeps the stack 16-byte aligned and spills 32-byte
-// vectors with aligned moves. The sums in binades are built for x86-64
-// only, the four lanes for 32-bit x86 too. (Macros for the code that only
-// such builds can compile; everything else reads the flags below.)
+// The GNU vector extensions (GCC and clang) carry the dense passes, the
+// scans' block compares and the interleaved sums' two rows a step. The four
+// lanes of the dense passes and the sums in binades need AVX2, asked for
+// per function, and are left out on Windows, where GCC keeps the stack
+// 16-byte aligned and spills 32-byte vectors with aligned moves. The sums in
+// binades are built for x86-64 only, the four lanes for 32-bit x86 too.
+// (Macros for the code that only such builds can compile; everything else
+// reads the flags below.)
 #if defined(__GNUC__)
-#define FIT_PATHS_DENSE_PASS 1
+#define FIT_PATHS_VECTORS 1
 #else
-#define FIT_PATHS_DENSE_PASS 0
+#define FIT_PATHS_VECTORS 0
 #endif
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
 #define FIT_PATHS_FOUR_LANES 1
@@ -28,45 +31,176 @@
 #define FIT_PATHS_BINADE_SUMS 0
 #endif
 
-inline constexpr bool kDensePassBuilt = FIT_PATHS_DENSE_PASS == 1;
+inline constexpr bool kVectorsBuilt = FIT_PATHS_VECTORS == 1;
 inline constexpr bool kFourLanesBuilt = FIT_PATHS_FOUR_LANES == 1;
 inline constexpr bool kBinadeSumsBuilt = FIT_PATHS_BINADE_SUMS == 1;
 
-// The lanes of the dense passes: 128-bit vectors, which every x86-64 has
-// (elsewhere what the compiler makes of two-lane vectors: NEON on
-// aarch64), or 256-bit AVX2 vectors.
-enum class DensePassPath : uint8_t { twoLanes, fourLanes };
-
-// How a revisit pass sums a run: as the fit chooses (stretch by stretch
-// where every listed run it holds is known to have equal weights, else row
-// by row with other runs of the pass), or always one way.
-enum class RevisitSums : uint8_t { chosen, byStretches, byRows };
-
-// How the runs of a revisit pass that are left to be summed alone are
-// summed: a long one in binades and the others row by row (chosen), all
-// row by row, or all in binades.
-enum class LastRunSums : uint8_t { chosen, rowByRow, inBinades };
-
-// The paths one fit may take.
+// The paths one fit may take: the vector lanes of its dense passes, 2
+// (128-bit vectors, which every x86-64 has; elsewhere what the compiler
+// makes of them, NEON on aarch64) or 4 (256-bit AVX2 vectors), and whether
+// a revisit pass may sum a long run left alone in binades (else row by row).
 struct FitPaths {
-    DensePassPath densePass;
-    RevisitSums revisitSums;
-    LastRunSums lastRunSums;
+    int32_t denseLanes;
+    bool binadeSums;
 };
+inline bool operator==(const FitPaths& a, const FitPaths& b) {
+    return a.denseLanes == b.denseLanes && a.binadeSums == b.binadeSums;
+}
 
 // What the processor running the code offers the paths.
 struct Processor {
     bool avx2;
 };
 
-// Asked at each call (the query reads a table that the compiler's runtime
-// fills once).
+// A path set: its name (letters only: the tests name their cases after it),
+// its paths, what it needs of the processor and whether this build carries
+// it.
+struct PathSet {
+    const char* name;
+    FitPaths paths;
+    bool needsAvx2;
+    bool built;
+};
+
+// Every path set, the fastest first: a fit takes the first that the
+// processor runs. Four lanes take 0.6 to 0.9 times as long as two on passes
+// that replace a run every few dozen rows, built -O3 and built -O2 (AMD
+// EPYC, Zen 3 and family 25 model 17; the bench's choice rows time both on
+// the machine at hand): with two lanes, a division per row in 128-bit
+// vectors and two chains of additions limit the pass; with four, one 256-bit
+// division serves four rows and four chains overlap. The sums in binades
+// run wherever they can. The last set runs on every processor, and where
+// the vector extensions are missing it is the plain passes alone.
+inline constexpr PathSet kPathSets[] = {
+    {"FourLanesInBinades", {4, true}, true, kFourLanesBuilt&& kBinadeSumsBuilt},  // x86-64, not Windows
+    {"TwoLanesInBinades", {2, true}, true, kBinadeSumsBuilt},                     // x86-64, not Windows
+    {"FourLanesRowByRow", {4, false}, true, kFourLanesBuilt},                     // x86, not Windows
+    {"TwoLanesRowByRow", {2, false}, false, true},                                // every build
+};
+inline constexpr int kPathSetCount = sizeof kPathSets / sizeof kPathSets[0];
+
+// The entry of kPathSets that holds `paths`, or nullptr where none does.
+const PathSet* pathSetOf(const FitPaths& paths);
+
+// Asked once per call of the fit (the query reads a table that the
+// compiler's runtime fills once).
 Processor thisProcessor();
 
-// Whether `processor` runs every path of `paths` in this build.
+// Whether `processor` runs the path set `paths` in this build: a set of the
+// table that this build carries and whose needs the processor meets.
 bool runsOn(const FitPaths& paths, const Processor& processor);
 inline bool runsHere(const FitPaths& paths) { return runsOn(paths, thisProcessor()); }
 
-// The path set a fit takes on `processor`: the fastest of those it runs.
+// The path set a fit takes on `processor`: the first of kPathSets it runs.
 FitPaths fastestPathsOn(const Processor& processor);
 inline FitPaths detectedPaths() { return fastestPathsOn(thisProcessor()); }
+
+// How a revisit pass sums a run: as the fit chooses (stretch by stretch
+// where every listed run it holds is known to have equal weights, or the
+// column's weights all have one bit pattern; else row by row with other
+// runs of the pass), or always one way (the bench times each side of the
+// choice, the tests force each).
+enum class RevisitSums : uint8_t { chosen, byStretches, byRows };
+
+// The fit's policy: its path set and every threshold by which it chooses
+// its passes and how it sums, each with the measurement it rests on. The
+// fit's own is FitPolicy{fastestPathsOn(processor)}; the tests and the bench
+// change its fields to force each side of a choice. The constants size
+// arrays on the stack or are coupled to other code; the fields may be set
+// to any value of their range, and none changes a bit.
+struct FitPolicy {
+    FitPaths paths;
+
+    // A column already in order is found by a scan of blocks of this many
+    // rows, which any other column leaves at the block that holds its first
+    // row that continues a run: sorted columns took 0.3 to 0.5 of their
+    // former time with the scan.
+    static constexpr int32_t kScanBlockRows = 16;
+
+    // Dense passes: eight stretches of kProbedRows / 8 rows spread over the
+    // column estimate the first pass's runs (spread, because labels whose
+    // chance of a 1 grows down the column are sparse at the top: calibration
+    // labels of 10^5 rows took 0.75 of the time judged from the top 256);
+    // shorter columns keep to the plain passes. Counting the runs of the
+    // whole column would cost nearly as much as a pass.
+    static constexpr int32_t kProbedRows = 256;
+    static constexpr int32_t kProbeStretches = 8;
+    // Dense passes go on while a pass replaces at least one run for every
+    // rowsPerDenseRun(m) rows. Below fromMemoryRows rows the column and its
+    // weights stay in the cache and the revisit passes take over sooner:
+    // on calibration labels, trend plus noise and noise of 10^3 ... 10^5
+    // rows, leaving at one run for every 32 rows took about 0.9 of the time
+    // of one for every 64. At 10^6 rows, where two dense passes share one
+    // stream of the column from memory, one for every 64 rows is the faster
+    // (32 took up to 1.2 times as long, 128 or 256 no less).
+    int64_t rowsPerDenseRunInCache = 32;
+    int64_t rowsPerDenseRunFromMemory = 64;
+    int32_t fromMemoryRows = int32_t{1} << 19;
+    int64_t rowsPerDenseRun(int32_t m) const {
+        return m < fromMemoryRows ? rowsPerDenseRunInCache : rowsPerDenseRunFromMemory;
+    }
+    // Rows a block of a dense pass holds at most; its working arrays (24
+    // bytes a row, for each pass of a sweep) sit on the stack. Longer lanes
+    // begin inside a run less often, so fewer rows are summed twice: on
+    // calibration labels, blocks of 2048 rows took about 0.9 of the time of
+    // blocks of 1024, and blocks of 4096 about 0.9 of that again, at twice
+    // the stack. rowsPerLane, where not 0, makes the blocks shorter (the
+    // tests take 1 and 3 rows a lane so that runs cross every edge).
+    static constexpr int32_t kDensePassBlockRows = 2048;
+    int32_t rowsPerLane = 0;
+    // While the pass after next still looks dense (the pass replaces at
+    // least two runs for rowsPerDenseRun rows), a second pass follows the
+    // first down the column in one sweep, reading the rows it has settled
+    // from the cache; three passes a sweep measured no better than two.
+    // passesPerSweep, at most kMaxPassesPerSweep, caps it.
+    static constexpr int kMaxPassesPerSweep = 2;
+    int passesPerSweep = kMaxPassesPerSweep;
+
+    // Revisit passes: a pass that replaced at most one run for every
+    // rowsPerListedRun rows of the column, and no more than the list holds,
+    // is followed by a pass that revisits its list; one that replaced more,
+    // by a pass over the whole column (one sweep then costs less than
+    // widening and summing run by run). No pass of a column shorter than
+    // rowsPerListedRun revisits. A list of 16384 runs in place of 4096
+    // changed nothing on random walks.
+    int64_t rowsPerListedRun = 64;
+    static constexpr int32_t kListedRunsCapacity = 4096;
+    RevisitSums revisitSums = RevisitSums::chosen;
+    // The runs of a revisit pass that are summed row by row wait in batches
+    // of this many and are then summed kInterleavedRuns at a time, each a
+    // chain of additions of its own, so that the chains overlap: random
+    // walks with random weights of 10^5 and 10^6 rows took 0.77 to 0.87 of
+    // the time of summing them one after another.
+    static constexpr int32_t kPendingRunsCapacity = 64;
+    static constexpr int32_t kInterleavedRuns = 4;
+    // Once fewer than kInterleavedRuns runs of a batch are left, each is
+    // summed alone; with binadeSums, in binades where rowsWorthBinades of
+    // its rows or more are yet to be added (0: every such run), else row by
+    // row. Shorter runs spend too many of their rows in the binades that a
+    // total crosses as it grows from +0, and their blocks mostly fail and
+    // are added again row by row. One run of a random walk with `rand`
+    // weights, in binades over row by row, -O3 and -O2 builds alike: 1.4-1.6
+    // at 2048 and 4096 rows, 1.13 at 8192, 1.0 at 16384, 0.86-0.89 at 32768
+    // and 65536, 0.77 at 131072 (AMD EPYC family 25 model 1); 1.01-1.17 at
+    // 10^4 rows in six runs on model 17. The bench times both sides at half
+    // and twice this.
+    int32_t rowsWorthBinades = 16384;
+    // A binade block adds this many rows in whole ulps. 128 rows (increments
+    // below 2^44 ulps) took 0.92 to 0.96 of the time of 64 on random walks
+    // with random weights of 10^5 and 10^6 rows, but up to 1.13 at 10^4,
+    // where runs cross binades more often. Coupled to the block's bound on
+    // its increments (binade_sums.cpp).
+    static constexpr int32_t kBinadeBlockRows = 64;
+
+    // Stretches in closed form: a stretch of equal values and weights at
+    // least kKnownStretchLength rows long is added in closed form; below it,
+    // two dependent additions per row cost less than the closed form's steps
+    // across the binades of the totals. A stretch still to be found by
+    // looking at the values must be kFoundStretchLength long to pay for the
+    // looking.
+    static constexpr int32_t kKnownStretchLength = 16;
+    static constexpr int32_t kFoundStretchLength = 64;
+};
+
+// The fit's own policy on the processor running the code.
+inline FitPolicy detectedPolicy() { return FitPolicy{detectedPaths()}; }

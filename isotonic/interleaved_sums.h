@@ -23,29 +23,20 @@ struct RunToSum {
     bool summed;  // in: its totals are summed already (stretch by stretch) and are left as they are
 };
 
-// Sums those of runs[0 ... count-1] not yet summed over v and w, several runs at a time: one run's
-// two totals are chains of dependent additions, and walking runs one after
-// another leaves the processor waiting on every addition. Here up to
-// kInterleavedRuns runs are in flight, one row of each per step, each run
-// still one running total in row order with its products rounded before
-// they are added; a run that ends hands its place to the next in the list.
+// Sums those of runs[0 ... count-1] not yet summed over v and w, several
+// runs at a time: one run's two totals are chains of dependent additions,
+// and walking runs one after another leaves the processor waiting on every
+// addition. Here up to FitPolicy::kInterleavedRuns runs are in flight, each
+// a chain of its own, two rows of each a step (a last odd row alone), each
+// run still one running total in row order with its products rounded before
+// they are added; a run that ends hands its chain to the next in the list.
 // The totals are those addRowsOneByOne gives (NaN totals excepted: see
 // plainTotalsHoldingNaN).
 //
-// Once too few runs are left to fill the lanes, each is summed alone, as
-// `lastRuns` says: with `chosen`, a long one in binades (addRowsInBinades)
-// and others row by row. `listed` holds the runs that the runs' `from` and
-// `to` name, if any. Sums in binades that this processor does not run are
-// refused: nothing is summed and the result is false.
-inline constexpr int32_t kInterleavedRuns = 4;
-// With `chosen`, a run left alone is summed in binades from this many rows
-// on. Shorter runs spend too many of their rows in the binades that a total
-// crosses as it grows from +0, and their blocks mostly fail and are added
-// again row by row. One run of a random walk with `rand` weights, in
-// binades over row by row, -O3 and -O2 builds alike: 1.4-1.6 at 2048 and
-// 4096 rows, 1.13 at 8192, 1.0 at 16384, 0.86-0.89 at 32768 and 65536,
-// 0.77 at 131072 (AMD EPYC family 25 model 1); 1.01-1.17 at 10^4 rows in
-// six runs on model 17. The bench times both sides at half and twice this.
-inline constexpr int32_t kRowsWorthBinades = 16384;
-bool sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count, LastRunSums lastRuns,
+// Once too few runs are left to fill the chains, each is summed alone: in
+// binades (addRowsInBinades) where policy.paths.binadeSums and
+// policy.rowsWorthBinades of its rows or more are yet to be added, else row
+// by row. `listed` holds the runs that the runs' `from` and `to` name, if
+// any. The caller makes sure that the processor runs the path set.
+void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count, const FitPolicy& policy,
                         const ListedRuns* listed = nullptr);

@@ -1,4 +1,4 @@
-// The fit of every column of a matrix view, on the paths fit_paths.h chooses.
+// The fit of every column of a matrix view, on the policy fit_paths.h sets.
 #pragma once
 
 #include "../common/matrix_view.h"
@@ -11,8 +11,9 @@
 // two rows or more. Only x's elements are written.
 void isotonicColumns(MatrixView<double>& x, const MatrixView<double>& y, const MatrixView<double>& w);
 
-// The same with the fit's paths forced (the tests take each path set):
-// refused, writing nothing and giving false, where this processor does not
-// run them.
+// The same with the fit's policy forced (the tests take each path set and
+// each side of a choice): refused, writing nothing and giving false, where
+// this processor does not run its path set. The processor is asked once per
+// call; everything below trusts the path set it is handed.
 bool isotonicColumns(MatrixView<double>& x, const MatrixView<double>& y, const MatrixView<double>& w,
-                     const FitPaths& paths);
+                     const FitPolicy& policy);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "fit_paths.h"
+
 // A listed run: one that a pass replaced by a mean other than NaN.
 struct ListedRun {
     int32_t first;
@@ -13,19 +15,12 @@ struct ListedRun {
     bool filled;        // its interior holds its value already (a whole-column pass wrote it)
 };
 
-// A pass that replaced one run for every kRowsPerListedRun rows of the
-// column or fewer is followed by a pass that revisits its list; one that
-// replaced more, by a pass over the whole column (one sweep then costs less
-// than widening and summing run by run). No pass of a column shorter than
-// this revisits.
-inline constexpr int32_t kRowsPerListedRun = 64;
-
 // The listed runs of one pass, in row order, on the stack. When a pass
 // replaces more runs than fit, the list only records that it overflowed,
-// and the next pass scans the whole column.
+// and the next pass scans the whole column (FitPolicy::rowsPerListedRun).
 class ListedRuns {
 public:
-    static constexpr int32_t kCapacity = 4096;
+    static constexpr int32_t kCapacity = FitPolicy::kListedRunsCapacity;
 
     void clear() {
         count_ = 0;

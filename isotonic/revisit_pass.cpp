@@ -9,6 +9,7 @@
 
 #include "interleaved_sums.h"
 #include "run_totals.h"
+#include "runs.h"
 
 // The passes are those of the plain form, but a pass visits only what the
 // pass before it changed. A run of the next pass that holds no row the
@@ -22,7 +23,7 @@ namespace {
 
 // The first row of the run that continues up from row s, not above row top.
 int32_t runStart(const double* v, int32_t top, int32_t s) {
-    while (s > top && v[s - 1] >= v[s]) --s;
+    while (s > top && continuesRun(v[s - 1], v[s])) --s;
     return s;
 }
 
@@ -40,7 +41,7 @@ void fillInteriors(double* v, const ListedRuns& runs, int32_t from, int32_t to) 
 // own first row.
 class PendingRuns {
 public:
-    static constexpr int32_t kCapacity = 64;
+    static constexpr int32_t kCapacity = FitPolicy::kPendingRunsCapacity;
 
     bool full() const { return count_ == kCapacity; }
     // A run of rows first ... last holding listed[from ... to - 1], to be
@@ -63,9 +64,9 @@ public:
 
     // Sums the runs that wait to be summed row by row, then writes each
     // run's mean in row order and lists the runs that keep one.
-    void finish(double* v, const double* w, ListedRuns& listed, int32_t& kept, LastRunSums lastRuns) {
+    void finish(double* v, const double* w, ListedRuns& listed, int32_t& kept, const FitPolicy& policy) {
         if (std::any_of(runs_, runs_ + count_, [](const RunToSum& run) { return !run.summed; }))
-            sumRunsInterleaved(v, w, runs_, count_, lastRuns, &listed);
+            sumRunsInterleaved(v, w, runs_, count_, policy, &listed);
         for (int32_t r = 0; r < count_; ++r) {
             const RunToSum& run = runs_[r];
             RunTotals totals{run.weight, run.weighted};
@@ -128,7 +129,7 @@ void sumByStretches(RunToSum& run, const double* v, const double* w, const Liste
     const int32_t s = run.first;
     int32_t row = s;  // the first row not yet added
     auto addStretch = [&](int32_t first, int32_t last, bool knownEqual) {
-        if (!knownEqual && last - first + 1 >= kKnownStretchLength) weights.compared(last - first + 1);
+        if (!knownEqual && last - first + 1 >= FitPolicy::kKnownStretchLength) weights.compared(last - first + 1);
         const bool equal = addRowsOfOneValue(totals, v[first], w, first, last, knownEqual);
         equalWeights = equalWeights && equal && sameBits(w[first], w[s]);
     };
@@ -163,14 +164,14 @@ bool listedWeightsEqual(const ListedRuns& listed, int32_t from, int32_t to) {
 // is rewritten with the runs this pass replaces.
 //
 // A listed run holds its current value in its first and last rows only;
-// its interior is written when it leaves the list, or when a run that holds
-// it is summed row by row. Each run of this pass is a chain of stretches
+// its interior is written when it leaves the list (a run summed row by row
+// reads it from its first row). Each run of this pass is a chain of stretches
 // that each hold one value: the listed runs, and between and around them
 // rows the last pass left alone, which lie inside one run that it found
 // with equal ends. So a run is widened over listed runs in one step each.
 void revisitOnce(double* v, const double* w, int32_t m, ListedRuns& listed, PendingRuns& pending,
-                 ColumnWeights& weights, const FitPaths& paths) {
-    const RevisitSums sums = paths.revisitSums;
+                 ColumnWeights& weights, const FitPolicy& policy) {
+    const RevisitSums sums = policy.revisitSums;
     const int32_t count = listed.count();
     int32_t kept = 0;
     int32_t done = -1;  // the last row of this pass's latest run
@@ -180,7 +181,7 @@ void revisitOnce(double* v, const double* w, int32_t m, ListedRuns& listed, Pend
         const int32_t s = runStart(v, done + 1, listed[k].first);
         int32_t e = listed[k].last;
         int32_t next = k + 1;  // the first listed run below this run
-        while (e < m - 1 && v[e] >= v[e + 1]) {
+        while (e < m - 1 && continuesRun(v[e], v[e + 1])) {
             ++e;
             if (next < count && e == listed[next].first) e = listed[next++].last;
         }
@@ -201,19 +202,19 @@ void revisitOnce(double* v, const double* w, int32_t m, ListedRuns& listed, Pend
             sumByStretches(run, v, w, listed, weights);
             run.summed = true;
         }
-        if (pending.full()) pending.finish(v, w, listed, kept, paths.lastRunSums);
+        if (pending.full()) pending.finish(v, w, listed, kept, policy);
         k = next;
     }
-    pending.finish(v, w, listed, kept, paths.lastRunSums);
+    pending.finish(v, w, listed, kept, policy);
     listed.truncate(kept);
 }
 
 }  // namespace
 
-void revisitListedRuns(double* v, const double* w, int32_t m, ListedRuns& listed, const FitPaths& paths) {
+void revisitListedRuns(double* v, const double* w, int32_t m, ListedRuns& listed, const FitPolicy& policy) {
     PendingRuns pending;
     ColumnWeights weights(w, m);
     do {
-        revisitOnce(v, w, m, listed, pending, weights, paths);
+        revisitOnce(v, w, m, listed, pending, weights, policy);
     } while (!listed.empty());
 }

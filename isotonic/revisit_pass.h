@@ -13,4 +13,4 @@
 // value in its first and last rows at least), each after it from the runs
 // the one before it listed, until one replaces nothing; every row then
 // holds its fitted value. `listed` is rewritten in place by each pass.
-void revisitListedRuns(double* v, const double* w, int32_t m, ListedRuns& listed, const FitPaths& paths);
+void revisitListedRuns(double* v, const double* w, int32_t m, ListedRuns& listed, const FitPolicy& policy);

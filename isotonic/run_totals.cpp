@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "../common/each_lane.h"
+#include "../common/unrolled.h"
 #include "repeated_addition.h"
 
 namespace {
@@ -46,7 +46,7 @@ bool addRowsOfOneValueOneByOne(RunTotals& totals, double value, const double* w,
 template <bool withWeight>
 bool addRowsOfOneValueTo(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
                          bool knownEqual) {
-    if (last - first + 1 < kKnownStretchLength)
+    if (last - first + 1 < FitPolicy::kKnownStretchLength)
         return addRowsOfOneValueOneByOne<withWeight>(totals, value, w, first, last);
     if (!knownEqual && !sameWeights(w, first, last)) {
         addRowsOfOneValueOneByOne<withWeight>(totals, value, w, first, last);
@@ -60,11 +60,12 @@ bool addRowsOfOneValueTo(RunTotals& totals, double value, const double* w, int32
 
 void addRowsFindingStretches(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
     // Rows are added one by one, in the same loop that looks for a row that
-    // may begin a long stretch of equal values (the row kFoundStretchLength
+    // may begin a long stretch of equal values (the row FitPolicy::kFoundStretchLength
     // - 1 below holds its value too).
     for (int32_t i = first; i <= last;) {
         double weight = totals.weight, weighted = totals.weighted;
-        for (; i <= last && (last - i < kFoundStretchLength - 1 || !sameBits(v[i + kFoundStretchLength - 1], v[i]));
+        for (; i <= last && (last - i < FitPolicy::kFoundStretchLength - 1 ||
+                             !sameBits(v[i + FitPolicy::kFoundStretchLength - 1], v[i]));
              ++i)
             addRow(weight, weighted, w[i], v[i]);
         totals.weight = weight;
@@ -72,7 +73,7 @@ void addRowsFindingStretches(RunTotals& totals, const double* v, const double* w
         if (i > last) break;
         int32_t end = i + 1;
         while (end <= last && sameBits(v[end], v[i])) ++end;
-        if (end - i >= kFoundStretchLength && sameWeights(w, i, end - 1)) {
+        if (end - i >= FitPolicy::kFoundStretchLength && sameWeights(w, i, end - 1)) {
             addRowsOfOneValueAndWeight<true>(totals, v[i], w, i, end - 1);
         } else {
             addRowsOneByOne(totals, v, w, i, end - 1);
@@ -100,7 +101,7 @@ bool sameWeights(const double* w, int32_t first, int32_t last) {
     uint64_t differ[kStep] = {0, 0, 0, 0};
     int32_t i = first + 1;
     for (; i + kStep - 1 <= last; i += kStep)
-        eachLane<kStep>([&](auto k) { noteWeightBits(differ[k], common, w[i + k]); });
+        unrolled<kStep>([&](auto k) { noteWeightBits(differ[k], common, w[i + k]); });
     for (; i <= last; ++i) noteWeightBits(differ[0], common, w[i]);
     return (differ[0] | differ[1] | differ[2] | differ[3]) == 0;
 }
@@ -110,7 +111,7 @@ bool sameWeights(const double* w, int32_t first, int32_t last) {
 void fillRows(double* v, int32_t first, int32_t last, double value) {
     constexpr int32_t kStep = 8;
     int32_t i = first;
-    for (; i + kStep - 1 <= last; i += kStep) eachLane<kStep>([&](auto k) { v[i + k] = value; });
+    for (; i + kStep - 1 <= last; i += kStep) unrolled<kStep>([&](auto k) { v[i + k] = value; });
     for (; i <= last; ++i) v[i] = value;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "../common/inlining.h"
+#include "fit_paths.h"
 
 // The functions that add rows of a run to its totals all give the bits of
 // the row-by-row sums; they differ in what they may assume and how they add:
@@ -114,13 +115,6 @@ inline double runMean(const RunTotals& totals) {
 // weight on every row, and is added in closed form.
 void addRowsFindingStretches(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last);
 
-// A stretch of equal values and weights at least this long is added in
-// closed form; below it, two dependent additions per row cost less than the
-// closed form's steps across the binades of the totals. A stretch still to
-// be found by looking at the values must be longer to pay for the looking.
-inline constexpr int32_t kKnownStretchLength = 16;
-inline constexpr int32_t kFoundStretchLength = 64;
-
 // Adds rows first ... last one by one. The totals are held in locals: through
 // the reference they would go to memory and back on every row.
 inline void addRowsOneByOne(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
@@ -133,7 +127,7 @@ inline void addRowsOneByOne(RunTotals& totals, const double* v, const double* w,
 // addRowsFindingStretches for a run too short to hold such a stretch, one tight loop here
 // where passes call it for every run.
 inline void addRowsOfAnyLength(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
-    if (last - first >= kFoundStretchLength - 1)
+    if (last - first >= FitPolicy::kFoundStretchLength - 1)
         addRowsFindingStretches(totals, v, w, first, last);
     else
         addRowsOneByOne(totals, v, w, first, last);

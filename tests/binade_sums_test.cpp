@@ -33,8 +33,12 @@ void expectSameAsEachRow(const RunTotals& start, const std::vector<double>& v, c
     const reference::Totals plainEqual =
         reference::addRows({start.weight, start.weighted}, equal.data(), w.data(), 0, last);
     RunTotals blocks = start, blocksEqual = start;
+#if FIT_PATHS_BINADE_SUMS
     addRowsInBinades(blocks, v.data(), w.data(), 0, last);
     addRowsOfOneValueInBinades(blocksEqual, v[0], w.data(), 0, last);
+#else
+    FAIL() << "this build has no sums in binades to compare";
+#endif
     for (const auto& [expected, actual] : {std::pair{plain.weight, blocks.weight},
                                            {plain.weighted, blocks.weighted},
                                            {plainEqual.weight, blocksEqual.weight},
@@ -51,7 +55,7 @@ void expectSameAsEachRow(const RunTotals& start, const std::vector<double>& v, c
 // they must not run (they would die of an illegal instruction).
 bool binadesForced() {
     const bool mustRun = kBinadeSumsBuilt && processorReportsAvx2();
-    const bool runs = runsHere({DensePassPath::twoLanes, RevisitSums::chosen, LastRunSums::inBinades});
+    const bool runs = runsHere({2, true});
     EXPECT_EQ(runs, mustRun) << "the dispatch of the sums in binades disagrees with the processor";
     if (!runs) std::printf("The sums in binades do not run here.\n");
     return runs && mustRun;

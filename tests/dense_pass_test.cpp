@@ -24,33 +24,29 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-struct Path {
-    DensePassPath path;
-    const char* name;
-};
-
-const Path kPaths[] = {{DensePassPath::twoLanes, "two lanes"}, {DensePassPath::fourLanes, "four lanes"}};
-
-// Whether `path` must run here, by the build and the processor's own report.
-bool pathMustRun(DensePassPath path) {
-    if (!kDensePassBuilt) return false;
-    return path != DensePassPath::fourLanes || (kFourLanesBuilt && processorReportsAvx2());
+// The path sets of the table whose dense passes differ: those that sum
+// long runs row by row, one for each lane count.
+std::vector<PathSet> densePathSets() {
+    std::vector<PathSet> sets;
+    for (const PathSet& set : kPathSets)
+        if (!set.paths.binadeSums) sets.push_back(set);
+    return sets;
 }
 
-// Whether a test forces `path`: where the processor offers a path, its
-// dispatch must let the test force it (a failure, not a skip), and where it
-// does not, the pass must be refused (it would die of an illegal
-// instruction).
-bool forced(const Path& path) {
-    const bool runs = kDensePassBuilt && runsHere({path.path, RevisitSums::chosen, LastRunSums::rowByRow});
-    const bool mustRun = pathMustRun(path.path);
-    if (!runs) {
-        std::vector<double> y = {3, 1}, w = {1, 1};
-        EXPECT_EQ(replaceRunsDensely(y.data(), w.data(), 2, path.path), -1) << path.name << " not refused";
-        EXPECT_EQ(y, (std::vector<double>{3, 1}));
-    }
-    EXPECT_EQ(runs, mustRun) << "the dispatch says the dense pass with " << path.name
-                             << (runs ? " runs" : " does not run") << " on this processor";
+// Whether `set` must run here, by the table and the processor's own report.
+bool pathMustRun(const PathSet& set) {
+    return kVectorsBuilt && set.built && (!set.needsAvx2 || processorReportsAvx2());
+}
+
+// Whether a test forces the dense passes of `set`: where the processor
+// offers its lanes, the dispatch must let the test force them (a failure,
+// not a skip); where it does not, they are not run (they would die of an
+// illegal instruction).
+bool forced(const PathSet& set) {
+    const bool runs = kVectorsBuilt && runsHere(set.paths);
+    const bool mustRun = pathMustRun(set);
+    EXPECT_EQ(runs, mustRun) << "the dispatch says the dense pass of " << set.name << (runs ? " runs" : " does not run")
+                             << " on this processor";
     return runs && mustRun;
 }
 
@@ -59,22 +55,23 @@ bool forced(const Path& path) {
 // without it (the baseline-processor leg) both say no.
 TEST(DensePass, DispatchAsksTheProcessorForAvx2) {
     EXPECT_EQ(thisProcessor().avx2, processorReportsAvx2());
-    for (const Path& path : kPaths) forced(path);
+    for (const PathSet& set : densePathSets()) forced(set);
     std::printf("The processor %s AVX2.\n", processorReportsAvx2() ? "has" : "lacks");
 }
 
 // Fits by dense passes alone, `passes` of them to a sweep, and compares with
 // the straightforward fit.
-void expectSameAsPlain(const std::vector<double>& y, const std::vector<double>& w, DensePassPath path,
+void expectSameAsPlain(const std::vector<double>& y, const std::vector<double>& w, const FitPaths& paths,
                        int32_t rowsPerLane, int passes = 1) {
+    FitPolicy policy{paths};
+    policy.rowsPerLane = rowsPerLane;
     const int32_t m = static_cast<int32_t>(y.size());
     std::vector<double> dense = y, plain = y;
     reference::fitColumn(plain.data(), w.data(), m);
     // A column free of NaN takes at most m passes that replace anything;
     // with NaN the plain passes end too (a NaN row is never replaced).
     int64_t made = 0;
-    while (replaceRunsDensely(dense.data(), w.data(), m, path, rowsPerLane, passes) > 0 && made <= m + 1)
-        made += passes;
+    while (replaceRunsDensely(dense.data(), w.data(), m, policy, passes) > 0 && made <= m + 1) made += passes;
     ASSERT_LE(made, m + 1) << "the passes did not end";
     for (int32_t i = 0; i < m; ++i)
         ASSERT_EQ(bitsOf(dense[i]), bitsOf(plain[i])) << "row " << i << ": got " << dense[i] << ", plain " << plain[i];
@@ -108,9 +105,9 @@ const char* const kWeights[] = {"unit", "random positive", "zero and negative am
 
 TEST(DensePass, EveryPathMatchesThePlainPassesAcrossLaneAndBlockEdges) {
     Random random(31);
-    for (const Path& path : kPaths) {
-        if (!forced(path)) {
-            std::printf("The dense pass with %s does not run here.\n", path.name);
+    for (const PathSet& set : densePathSets()) {
+        if (!forced(set)) {
+            std::printf("The dense pass of %s does not run here.\n", set.name);
             continue;
         }
         // Blocks of a few rows, which runs cross at every length; then every
@@ -126,12 +123,12 @@ TEST(DensePass, EveryPathMatchesThePlainPassesAcrossLaneAndBlockEdges) {
                         if (rowsPerLane == 0 && pairing % 7 != size_t(m) % 7) continue;
                         const DenseValues& values = kValues[pairing % std::size(kValues)];
                         const char* weights = kWeights[pairing / std::size(kValues)];
-                        SCOPED_TRACE(std::string(path.name) + ", " + std::to_string(passes) + " passes a sweep, " +
+                        SCOPED_TRACE(std::string(set.name) + ", " + std::to_string(passes) + " passes a sweep, " +
                                      std::to_string(rowsPerLane) + " rows a lane, m = " + std::to_string(m) + ", " +
                                      values.name + " with " + weights + " weights");
                         const std::vector<double> y = values.make(random, m);
                         const std::vector<double> w = weightFamily(weights).make(random, m);
-                        expectSameAsPlain(y, w, path.path, rowsPerLane, passes);
+                        expectSameAsPlain(y, w, set.paths, rowsPerLane, passes);
                         if (HasFailure()) return;
                     }
                 }
@@ -144,19 +141,19 @@ TEST(DensePass, EveryPathMatchesThePlainPassesAcrossLaneAndBlockEdges) {
 // columns that pool in several passes; and long columns of several blocks.
 TEST(DensePass, SpecialValuesInEveryRowAndLongColumns) {
     Random random(32);
-    for (const Path& path : kPaths) {
-        if (!forced(path)) continue;
+    for (const PathSet& set : densePathSets()) {
+        if (!forced(set)) continue;
         for (int32_t m : {9, 17}) {
             for (double special : {kNaN, -kNaN, std::nan("5"), kInf, -kInf, 0.0}) {
                 for (int32_t row = 0; row < m; ++row) {
                     for (bool inWeights : {false, true}) {
                         for (int passes : {1, 2}) {
-                            SCOPED_TRACE(std::string(path.name) + ", m = " + std::to_string(m) + ", row " +
+                            SCOPED_TRACE(std::string(set.name) + ", m = " + std::to_string(m) + ", row " +
                                          std::to_string(row) + (inWeights ? " of the weights" : " of the values") +
                                          ", " + std::to_string(passes) + " passes a sweep");
                             std::vector<double> y = valueFamily("staircase").make(random, m), w(m, 1.0);
                             (inWeights ? w : y)[row] = special;
-                            expectSameAsPlain(y, w, path.path, 2, passes);
+                            expectSameAsPlain(y, w, set.paths, 2, passes);
                             if (HasFailure()) return;
                         }
                     }
@@ -166,11 +163,11 @@ TEST(DensePass, SpecialValuesInEveryRowAndLongColumns) {
         // Long columns, one pass or two to a sweep by turns.
         for (int32_t m : {5000, 40000}) {
             for (size_t v : {0, 1, 4, 5}) {
-                SCOPED_TRACE(std::string(path.name) + ", m = " + std::to_string(m) + ", " + kValues[v].name + " with " +
+                SCOPED_TRACE(std::string(set.name) + ", m = " + std::to_string(m) + ", " + kValues[v].name + " with " +
                              kWeights[v % 4] + " weights");
                 const std::vector<double> y = kValues[v].make(random, m);
                 const std::vector<double> w = weightFamily(kWeights[v % 4]).make(random, m);
-                expectSameAsPlain(y, w, path.path, 0, 1 + int(v % 2));
+                expectSameAsPlain(y, w, set.paths, 0, 1 + int(v % 2));
                 if (HasFailure()) return;
             }
         }

@@ -112,20 +112,20 @@ void expectColumnsAsNamed(const std::string& name, FuzzInput input) {
         EXPECT_EQ(!listFits, says(name, "overflow"));
         // Revisited once few enough are left for the list; else every pass
         // scans the whole column.
-        const bool revisited = int64_t{made.rows} >= dips * kRowsPerListedRun;
+        const bool revisited = int64_t{made.rows} >= dips * FitPolicy{}.rowsPerListedRun;
         EXPECT_EQ(revisited, !says(name, "whole-column"));
     }
     if (says(name, "dense")) {
         EXPECT_GE(int64_t{made.rows}, 256);
         for (uint32_t j = 0; j < made.columns; ++j) {
-            EXPECT_GE(runsOfTwoRows(made.y, size_t{j} * made.rows, made.rows) * rowsPerDenseRun(made.rows),
+            EXPECT_GE(runsOfTwoRows(made.y, size_t{j} * made.rows, made.rows) * FitPolicy{}.rowsPerDenseRun(made.rows),
                       int64_t{made.rows})
                 << "column " << j;
         }
     }
     // Stretches of equal values long enough for the closed form.
     if (says(name, "closed-form")) {
-        EXPECT_GE(longestStretch(made.y), size_t{kFoundStretchLength});
+        EXPECT_GE(longestStretch(made.y), size_t{FitPolicy::kFoundStretchLength});
     }
     bool weightsDiffer = false, negativeWeight = false, tinyWeights = true;
     for (double w : made.w) {

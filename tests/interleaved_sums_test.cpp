@@ -17,7 +17,29 @@
 
 namespace {
 
-// Runs summed several at a time, from fewer runs than lanes to many, of
+// A way of summing the runs left alone once too few are left to interleave,
+// as the policy that takes it.
+struct LastRuns {
+    const char* name;
+    FitPolicy policy;
+    bool binadesWhereLong;  // the fit's own choice, which depends on the runs' lengths
+};
+
+// Each way this processor runs: row by row; and where it runs the sums in
+// binades, in binades from FitPolicy::rowsWorthBinades rows on (the fit's)
+// and every one in binades.
+std::vector<LastRuns> lastRunSums() {
+    std::vector<LastRuns> ways = {{"last runs row by row", FitPolicy{{2, false}}, false}};
+    const FitPolicy binades{{2, true}};
+    if (!runsHere(binades.paths)) return ways;
+    ways.push_back({"last runs in binades where long", binades, true});
+    FitPolicy always = binades;
+    always.rowsWorthBinades = 0;
+    ways.push_back({"last runs all in binades", always, false});
+    return ways;
+}
+
+// Runs summed several at a time, from fewer runs than chains to many, of
 // lengths from two rows up, some adjacent, some apart, some long enough to
 // outlast the others many times over.
 TEST(InterleavedSums, MatchTheRowByRowSums) {
@@ -40,12 +62,11 @@ TEST(InterleavedSums, MatchTheRowByRowSums) {
             row += length + static_cast<int32_t>(random() % 3);
         }
         if (trial % 5 == 0 && !runs.empty()) w[runs.back().last] = -0.0;
-        for (LastRunSums lastRuns : {LastRunSums::rowByRow, LastRunSums::inBinades}) {
-            if (!runsHere({DensePassPath::twoLanes, RevisitSums::chosen, lastRuns})) continue;
-            SCOPED_TRACE(lastRuns == LastRunSums::inBinades ? "last runs in binades" : "last runs row by row");
+        for (const LastRuns& lastRuns : lastRunSums()) {
+            if (lastRuns.binadesWhereLong) continue;
+            SCOPED_TRACE(lastRuns.name);
             std::vector<RunToSum> summed = runs;
-            ASSERT_TRUE(
-                sumRunsInterleaved(v.data(), w.data(), summed.data(), static_cast<int32_t>(summed.size()), lastRuns));
+            sumRunsInterleaved(v.data(), w.data(), summed.data(), static_cast<int32_t>(summed.size()), lastRuns.policy);
             for (const RunToSum& run : summed) {
                 SCOPED_TRACE("rows " + std::to_string(run.first) + " to " + std::to_string(run.last));
                 if (run.summed) {
@@ -97,12 +118,11 @@ TEST(InterleavedSums, ReadListedRunsFromTheirFirstRows) {
             row += length + static_cast<int32_t>(random() % 3);
         }
         ASSERT_FALSE(listed.overflowed());
-        for (LastRunSums lastRuns : {LastRunSums::chosen, LastRunSums::rowByRow, LastRunSums::inBinades}) {
-            if (!runsHere({DensePassPath::twoLanes, RevisitSums::chosen, lastRuns})) continue;
-            SCOPED_TRACE("last runs " + std::to_string(static_cast<int>(lastRuns)));
+        for (const LastRuns& lastRuns : lastRunSums()) {
+            SCOPED_TRACE(lastRuns.name);
             std::vector<RunToSum> summed = runs;
-            ASSERT_TRUE(sumRunsInterleaved(stale.data(), w.data(), summed.data(), static_cast<int32_t>(summed.size()),
-                                           lastRuns, &listed));
+            sumRunsInterleaved(stale.data(), w.data(), summed.data(), static_cast<int32_t>(summed.size()),
+                               lastRuns.policy, &listed);
             for (const RunToSum& run : summed) {
                 SCOPED_TRACE("rows " + std::to_string(run.first) + " to " + std::to_string(run.last));
                 expectSameTotals({run.weight, run.weighted}, addInTurn({}, v, w, run.first, run.last));

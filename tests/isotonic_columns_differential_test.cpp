@@ -1,7 +1,8 @@
 // The fast isotonicColumns against the straightforward form, bit for bit,
-// on every path set this processor runs: random and adversarial columns of
-// every length from 0 up and a few large ones, several columns to a matrix,
-// each view with its own padded column stride.
+// on each path set this processor runs, one instance of the suite for each:
+// random and adversarial columns of every length from 0 up and a few large
+// ones, several columns to a matrix, each view with its own padded column
+// stride.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,12 +35,6 @@ struct Matrix {
     int64_t yStride = 0, wStride = 0, xStride = 0;
 };
 
-// A path set of the fit, named.
-struct NamedPaths {
-    std::string name;
-    FitPaths paths;
-};
-
 // Whether the suite takes only the path set the fit chooses:
 // TEST_PATH_SETS=fastest, which only the run under valgrind sets (there all
 // of them would not end in time; the sanitizer builds run every one).
@@ -48,44 +43,35 @@ bool fastestPathSetOnly() {
     return setting && std::string(setting) == "fastest";
 }
 
-// The path sets every test of the suite runs with: each one this processor
-// runs (dense passes in two lanes or four, long last runs of revisit passes
-// in binades or row by row), the fastest first.
-const std::vector<NamedPaths>& supportedPathSets() {
-    static const std::vector<NamedPaths> sets = [] {
-        std::vector<NamedPaths> supported;
-        if (fastestPathSetOnly()) {
-            supported.push_back({"the fastest", detectedPaths()});
-            return supported;
-        }
-        for (DensePassPath lanes : {DensePassPath::fourLanes, DensePassPath::twoLanes}) {
-            for (LastRunSums lastRuns : {LastRunSums::chosen, LastRunSums::rowByRow}) {
-                const FitPaths paths{lanes, RevisitSums::chosen, lastRuns};
-                if (!runsHere(paths)) continue;
-                supported.push_back({std::string(lanes == DensePassPath::fourLanes ? "four" : "two") +
-                                         " lanes, last runs " +
-                                         (lastRuns == LastRunSums::chosen ? "in binades where long" : "row by row"),
-                                     paths});
-            }
-        }
-        return supported;
-    }();
+// The path sets the suite is instantiated for: every one of the table, or
+// the fastest alone.
+std::vector<PathSet> pathSetsToTest() {
+    std::vector<PathSet> sets;
+    for (const PathSet& set : kPathSets)
+        if (!fastestPathSetOnly() || set.paths == detectedPaths()) sets.push_back(set);
     return sets;
 }
 
-// The processor's own report decides which path sets must run: all four
-// with AVX2 in a build that carries both vector paths, else two lanes row by
-// row alone.
-TEST(IsotonicColumnsDifferential, EveryPathSetThisProcessorOffersIsRun) {
-    const bool avx2 = processorReportsAvx2();
-    const size_t expected = 1 + (kFourLanesBuilt && avx2 ? 1 : 0) + (kBinadeSumsBuilt && avx2 ? 1 : 0) +
-                            (kFourLanesBuilt && kBinadeSumsBuilt && avx2 ? 1 : 0);
-    EXPECT_EQ(supportedPathSets().size(), fastestPathSetOnly() ? 1 : expected);
-    for (const NamedPaths& set : supportedPathSets()) std::printf("Path set run: %s.\n", set.name.c_str());
-}
+// Every test of the suite runs once for each path set, named after it. A
+// set that this processor or build lacks is skipped, and the processor's own
+// report decides which must run: all of them with AVX2 in a build that
+// carries both vector paths, two lanes row by row alone elsewhere.
+class IsotonicColumnsDifferential : public testing::TestWithParam<PathSet> {
+protected:
+    void SetUp() override {
+        const PathSet& set = GetParam();
+        const bool mustRun = set.built && (!set.needsAvx2 || processorReportsAvx2());
+        if (runsHere(set.paths) != mustRun)
+            FAIL() << "the dispatch says " << set.name << (mustRun ? " does not run" : " runs") << " on this processor";
+        if (!mustRun) GTEST_SKIP() << set.name << " does not run here";
+    }
+};
+
+// The path set of the test that runs.
+const PathSet& pathSet() { return IsotonicColumnsDifferential::GetParam(); }
 
 // Fits the matrix with the straightforward form and with the fast one on
-// every path set, each into an x buffer whose padding holds a marker, and
+// the test's path set, each into an x buffer whose padding holds a marker, and
 // compares the whole buffers bit for bit.
 void expectSameFit(Matrix& matrix) {
     const int64_t size = matrix.xStride * std::max(matrix.columns, 1) + 3;
@@ -94,16 +80,14 @@ void expectSameFit(Matrix& matrix) {
     std::vector<double> plain(size, -12345.0);
     MatrixView<double> plainView = bufferView(plain.data(), matrix.rows, matrix.columns, matrix.xStride);
     reference::isotonicColumns(plainView, y, w);
-    for (const NamedPaths& set : supportedPathSets()) {
-        std::vector<double> fast(size, -12345.0);
-        MatrixView<double> fastView = bufferView(fast.data(), matrix.rows, matrix.columns, matrix.xStride);
-        ASSERT_TRUE(isotonicColumns(fastView, y, w, set.paths)) << set.name << ": refused";
-        for (int64_t k = 0; k < size; ++k) {
-            if (bitsOf(fast[k]) != bitsOf(plain[k])) {
-                ADD_FAILURE() << set.name << ": element " << k << " (row " << k % matrix.xStride << " of column "
-                              << k / matrix.xStride << "): got " << fast[k] << ", the plain form gives " << plain[k];
-                return;
-            }
+    std::vector<double> fast(size, -12345.0);
+    MatrixView<double> fastView = bufferView(fast.data(), matrix.rows, matrix.columns, matrix.xStride);
+    ASSERT_TRUE(isotonicColumns(fastView, y, w, FitPolicy{pathSet().paths})) << "refused";
+    for (int64_t k = 0; k < size; ++k) {
+        if (bitsOf(fast[k]) != bitsOf(plain[k])) {
+            ADD_FAILURE() << "element " << k << " (row " << k % matrix.xStride << " of column " << k / matrix.xStride
+                          << "): got " << fast[k] << ", the plain form gives " << plain[k];
+            return;
         }
     }
 }
@@ -150,7 +134,7 @@ void expectSameFitOfEveryFamily(Random& random, int32_t m) {
     }
 }
 
-TEST(IsotonicColumnsDifferential, EveryFamilyAtShortLengths) {
+TEST_P(IsotonicColumnsDifferential, EveryFamilyAtShortLengths) {
     Random random(11);
     for (int32_t m = 0; m <= 40; ++m) {
         expectSameFitOfEveryFamily(random, m);
@@ -158,7 +142,7 @@ TEST(IsotonicColumnsDifferential, EveryFamilyAtShortLengths) {
     }
 }
 
-TEST(IsotonicColumnsDifferential, EveryLengthUpToThousands) {
+TEST_P(IsotonicColumnsDifferential, EveryLengthUpToThousands) {
     // One pairing of families per length, the pairings taken in turn.
     Random random(12);
     const auto& values = valueFamilies();
@@ -179,7 +163,7 @@ TEST(IsotonicColumnsDifferential, EveryLengthUpToThousands) {
     }
 }
 
-TEST(IsotonicColumnsDifferential, EveryFamilyAtLongerLengths) {
+TEST_P(IsotonicColumnsDifferential, EveryFamilyAtLongerLengths) {
     Random random(13);
     for (int32_t m : {100, 1000, 4096}) {
         expectSameFitOfEveryFamily(random, m);
@@ -197,7 +181,7 @@ void expectSameFitOfLargeColumn(uint64_t seed, const char* values, const char* w
     expectSameFit(matrix);
 }
 
-TEST(IsotonicColumnsDifferential, LargeColumns) {
+TEST_P(IsotonicColumnsDifferential, LargeColumns) {
     const struct {
         const char *values, *weights;
         int32_t m;
@@ -221,7 +205,7 @@ TEST(IsotonicColumnsDifferential, LargeColumns) {
 // A random walk with uneven weights at 2^19 rows, from which on the dense
 // passes stop at a lower density (rowsPerDenseRun): hundreds of passes, most
 // of them revisits whose runs are summed row by row.
-TEST(IsotonicColumnsDifferential, LargeRandomWalkWithUnevenWeights) {
+TEST_P(IsotonicColumnsDifferential, LargeRandomWalkWithUnevenWeights) {
     expectSameFitOfLargeColumn(24, "random walk", "random positive", 1 << 19);
 }
 
@@ -229,7 +213,7 @@ TEST(IsotonicColumnsDifferential, LargeRandomWalkWithUnevenWeights) {
 // lengths around the blocks in which an ordered column is recognised: the
 // row ties with the row above, falls below it, is a NaN (which continues
 // no run), or a zero after a zero of the other sign.
-TEST(IsotonicColumnsDifferential, OrderedColumnsButForOneRow) {
+TEST_P(IsotonicColumnsDifferential, OrderedColumnsButForOneRow) {
     Random random(16);
     for (int32_t m : {2, 3, 15, 16, 17, 18, 31, 32, 33, 300, 1000}) {
         for (int32_t row = 1; row < m; ++row) {
@@ -261,7 +245,7 @@ TEST(IsotonicColumnsDifferential, OrderedColumnsButForOneRow) {
 // of lengths around the blocks in which a run's end is looked for: the row
 // rises above the row above (ending the run there), is a NaN (which ends
 // every run it meets), or ties with the row above (which continues it).
-TEST(IsotonicColumnsDifferential, DecreasingColumnsButForOneRow) {
+TEST_P(IsotonicColumnsDifferential, DecreasingColumnsButForOneRow) {
     Random random(17);
     for (int32_t m : {16, 17, 18, 32, 33, 34, 49, 300}) {
         for (int32_t row = 1; row < m; ++row) {
@@ -283,7 +267,7 @@ TEST(IsotonicColumnsDifferential, DecreasingColumnsButForOneRow) {
 
 // A NaN or an infinity, in the values or in the weights, at every row of
 // short columns whose other rows pool in several passes.
-TEST(IsotonicColumnsDifferential, NaNAndInfinitiesInEveryPosition) {
+TEST_P(IsotonicColumnsDifferential, NaNAndInfinitiesInEveryPosition) {
     const double specials[] = {kNaN, -kNaN, std::nan("9"), kInf, -kInf, 0.0, -0.0, 1e-320};
     Random random(15);
     for (int32_t m = 2; m <= 12; ++m) {
@@ -385,7 +369,7 @@ void expectSameFitOfPieceInEveryKindOfPass(const Piece& piece) {
 // +0 and -0 at the ends of runs and inside them, where the fit's first pass
 // meets them and where a later one does, in each kind of pass: runs whose
 // ends are equal by value are left alone, whatever their signs.
-TEST(IsotonicColumnsDifferential, SignedZerosAtRunEndsInEveryKindOfPass) {
+TEST_P(IsotonicColumnsDifferential, SignedZerosAtRunEndsInEveryKindOfPass) {
     const Piece pieces[] = {
         {"+0, -0", {0.0, -0.0}, {1, 1}},
         {"-0, +0", {-0.0, 0.0}, {1, 1}},
@@ -403,7 +387,7 @@ TEST(IsotonicColumnsDifferential, SignedZerosAtRunEndsInEveryKindOfPass) {
 // pools, in its first pass or its second: the run's mean is that NaN
 // quieted, as every operation gives it. As a value it ends every run and is
 // never pooled, so it stays in its row with its bits as they are.
-TEST(IsotonicColumnsDifferential, SignallingNaNsComeOutOfPooledRunsQuieted) {
+TEST_P(IsotonicColumnsDifferential, SignallingNaNsComeOutOfPooledRunsQuieted) {
     uint64_t bits = 0x7ff0000000000001;
     double signalling;
     std::memcpy(&signalling, &bits, sizeof signalling);
@@ -430,7 +414,7 @@ TEST(IsotonicColumnsDifferential, SignallingNaNsComeOutOfPooledRunsQuieted) {
 // row that is a multiple of 256 or not, or packed at its top, in a column
 // long enough to revisit as many runs as that run's first row. The suite's
 // time limit names the test if the fit never ends.
-TEST(IsotonicColumnsDifferential, RunListBelowAtAndAboveItsCapacity) {
+TEST_P(IsotonicColumnsDifferential, RunListBelowAtAndAboveItsCapacity) {
     constexpr int32_t kCapacity = ListedRuns::kCapacity;
     for (int32_t runs : {kCapacity - 1, kCapacity, kCapacity + 1, kCapacity + 2, 2 * kCapacity}) {
         for (int32_t head : {300, 316}) {
@@ -447,7 +431,7 @@ TEST(IsotonicColumnsDifferential, RunListBelowAtAndAboveItsCapacity) {
 
 // A NaN weight of its own payload in a long pooled block: the mean's NaN must
 // be the one the plain sums make.
-TEST(IsotonicColumnsDifferential, NaNPayloadsOfWeightsReachTheMeanAsInThePlainForm) {
+TEST_P(IsotonicColumnsDifferential, NaNPayloadsOfWeightsReachTheMeanAsInThePlainForm) {
     Random random(16);
     const double payloadA = std::nan("7"), payloadB = -std::nan("12");
     for (int32_t m : {3, 40, 300}) {
@@ -460,8 +444,8 @@ TEST(IsotonicColumnsDifferential, NaNPayloadsOfWeightsReachTheMeanAsInThePlainFo
     }
 }
 
-// Columns whose later passes revisit replaced runs, fitted on every path
-// set with each way of summing a revisited run forced, against the
+// Columns whose later passes revisit replaced runs, fitted on the test's
+// path set with each way of summing a revisited run forced, against the
 // straightforward fit.
 void expectSameColumnFit(const std::vector<double>& y, const std::vector<double>& w) {
     const int32_t m = static_cast<int32_t>(y.size());
@@ -473,24 +457,22 @@ void expectSameColumnFit(const std::vector<double>& y, const std::vector<double>
     } ways[] = {{RevisitSums::chosen, "as chosen"},
                 {RevisitSums::byStretches, "by stretches"},
                 {RevisitSums::byRows, "by rows"}};
-    for (const NamedPaths& set : supportedPathSets()) {
-        for (const auto& way : ways) {
-            FitPaths paths = set.paths;
-            paths.revisitSums = way.sums;
-            std::vector<double> fast = y;
-            ASSERT_TRUE(fitColumn(fast.data(), w.data(), m, paths)) << set.name << ": refused";
-            for (int32_t i = 0; i < m; ++i) {
-                if (bitsOf(fast[i]) != bitsOf(plain[i])) {
-                    ADD_FAILURE() << set.name << ", summed " << way.name << ": row " << i << " is " << fast[i]
-                                  << ", the plain form gives " << plain[i];
-                    return;
-                }
+    for (const auto& way : ways) {
+        FitPolicy policy{pathSet().paths};
+        policy.revisitSums = way.sums;
+        std::vector<double> fast = y;
+        fitColumn(fast.data(), w.data(), m, policy);
+        for (int32_t i = 0; i < m; ++i) {
+            if (bitsOf(fast[i]) != bitsOf(plain[i])) {
+                ADD_FAILURE() << "summed " << way.name << ": row " << i << " is " << fast[i]
+                              << ", the plain form gives " << plain[i];
+                return;
             }
         }
     }
 }
 
-TEST(IsotonicColumnsDifferential, RevisitedRunsSummedEitherWay) {
+TEST_P(IsotonicColumnsDifferential, RevisitedRunsSummedEitherWay) {
     Random random(17);
     const struct {
         const char *values, *weights;
@@ -520,7 +502,7 @@ TEST(IsotonicColumnsDifferential, RevisitedRunsSummedEitherWay) {
 // A pass that let a NaN continue a run would pool it into a NaN mean, and
 // as such runs are never listed, the fit would still end: with NaNs where
 // the rows beside them belong.
-TEST(IsotonicColumnsDifferential, NaNsEndEveryRunTheyMeet) {
+TEST_P(IsotonicColumnsDifferential, NaNsEndEveryRunTheyMeet) {
     const double nans[] = {kNaN, -kNaN, std::nan("3")};
     const struct {
         int32_t units, rising;  // units, and rising rows after each
@@ -554,7 +536,7 @@ TEST(IsotonicColumnsDifferential, NaNsEndEveryRunTheyMeet) {
 // column-wide check of equal weights to run, and then revisit a run that
 // begins at row 0, which only that check (not the listed runs' own) can
 // tell is not of equal weights.
-TEST(IsotonicColumnsDifferential, WeightsEqualButTheFirstRowsInRevisitedRuns) {
+TEST_P(IsotonicColumnsDifferential, WeightsEqualButTheFirstRowsInRevisitedRuns) {
     const int32_t quarters[] = {
         18,  22,  19,  22,  29,  24,  14,  17,  6,   10,  6,   6,   3,   0,   2,   11,  9,   7,   4,   8,   9,   9,
         5,   9,   9,   8,   4,   2,   0,   -5,  -6,  -6,  -3,  -10, -13, -12, -15, -15, -14, -8,  -6,  -6,  -5,  -10,
@@ -574,7 +556,7 @@ TEST(IsotonicColumnsDifferential, WeightsEqualButTheFirstRowsInRevisitedRuns) {
 
 // A NaN, an infinity or a signed zero at every row, in the values or in the
 // weights, of a random walk long enough for its passes to revisit.
-TEST(IsotonicColumnsDifferential, SpecialValuesInEveryPositionOfRevisitedColumns) {
+TEST_P(IsotonicColumnsDifferential, SpecialValuesInEveryPositionOfRevisitedColumns) {
     const double specials[] = {kNaN, -kNaN, kInf, -kInf, 0.0, -0.0};
     Random random(18);
     const int32_t m = 150;
@@ -598,7 +580,7 @@ TEST(IsotonicColumnsDifferential, SpecialValuesInEveryPositionOfRevisitedColumns
 // list holds, as many, and one more: units of 80 rows, each a ramp whose
 // last row dips, so that each pass replaces one run in every unit still
 // pooling, and deeper dips pool for more passes.
-TEST(IsotonicColumnsDifferential, ListedRunsAroundTheListCapacity) {
+TEST_P(IsotonicColumnsDifferential, ListedRunsAroundTheListCapacity) {
     constexpr int32_t kUnit = 80, kListCapacity = ListedRuns::kCapacity;
     for (int32_t units : {kListCapacity - 1, kListCapacity, kListCapacity + 1}) {
         SCOPED_TRACE(std::to_string(units) + " units");
@@ -617,14 +599,14 @@ TEST(IsotonicColumnsDifferential, ListedRunsAroundTheListCapacity) {
 // A long run of a revisit pass summed in binades, its weighted total a
 // few hundred ulps from a power of two: rising rows, then two rows that the
 // first pass pools, then more rows of one small value than a run needs to
-// be summed in binades (kRowsWorthBinades), which the second pass
+// be summed in binades (FitPolicy::rowsWorthBinades), which the second pass
 // pools with them. Each of those rows adds 0.6 ulp of the total (a whole
 // ulp, rounded) towards 2^19 from below, or -1.6 ulps (two) towards it
 // from above; once the total has passed 2^19 its ulp is another and so is
 // every later step. A block of rows is summed in whole ulps only while all
 // its running totals stay inside the binade, which takes every step's
 // reach into account.
-TEST(IsotonicColumnsDifferential, RevisitedRunsWhoseTotalsPassAPowerOfTwo) {
+TEST_P(IsotonicColumnsDifferential, RevisitedRunsWhoseTotalsPassAPowerOfTwo) {
     const double ulp41 = std::ldexp(1.0, -41);
     const struct {
         const char* name;
@@ -640,7 +622,7 @@ TEST(IsotonicColumnsDifferential, RevisitedRunsWhoseTotalsPassAPowerOfTwo) {
         for (int32_t i = 0; i < 300; ++i) column.y.push_back(-1000.0 + i);
         column.y.push_back(c.first);
         column.y.push_back(-1000.0);
-        column.y.insert(column.y.end(), kRowsWorthBinades + 1000, c.tail);
+        column.y.insert(column.y.end(), FitPolicy{}.rowsWorthBinades + 1000, c.tail);
         // The pair's weights make its weight total 512: unit weights are then
         // small enough in its ulps for the blocks to take them.
         column.w.assign(column.y.size(), 1.0);
@@ -654,9 +636,14 @@ TEST(IsotonicColumnsDifferential, RevisitedRunsWhoseTotalsPassAPowerOfTwo) {
 // but for one piece that pools in three passes: after the first sweep's
 // two passes, the second of which replaced the piece's run alone, a pass
 // must still be made.
-TEST(IsotonicColumnsDifferential, DenseColumnWithOnePieceOfThreePasses) {
+TEST_P(IsotonicColumnsDifferential, DenseColumnWithOnePieceOfThreePasses) {
     const DippedColumn column = dippedColumn(1000, 1000, 8, {5, 3, 4, 1.5, 3, 10}, {1, 1, 1, 1, 1, 1}, 300, 0, true);
     expectSameFitOfColumn(column);
 }
+
+INSTANTIATE_TEST_SUITE_P(PathSets, IsotonicColumnsDifferential, testing::ValuesIn(pathSetsToTest()),
+                         [](const testing::TestParamInfo<PathSet>& instance) {
+                             return std::string(instance.param.name);
+                         });
 
 }  // namespace

@@ -1,0 +1,52 @@
+// The cores' one vector vocabulary: L doubles, or L 64-bit masks, to a vector; changes no bits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "../common/inlining.h"
+#include "../common/unrolled.h"
+#include "fit_paths.h"
+
+#if FIT_PATHS_VECTORS
+
+// A lane is one element of such a vector: what a row of the dense pass, a
+// row of a scan's compare or of a binade block's sums, takes in it. Two
+// lanes are a 128-bit vector, which every x86-64 has (NEON on aarch64; any
+// width GCC lowers elsewhere), four a 256-bit one, which needs AVX2 and a
+// function compiled for it.
+template <int L>
+struct Lanes {
+    static_assert(L == 2 || L == 4, "vectors of two or four lanes");
+    typedef double Values __attribute__((vector_size(8 * L)));
+    typedef int64_t Masks __attribute__((vector_size(8 * L)));
+
+    // The doubles at p[0] ... p[L-1], which need not be aligned.
+    static ALWAYS_INLINED Values load(const double* p) {
+        Values x;
+        __builtin_memcpy(&x, p, sizeof x);
+        return x;
+    }
+
+    // Sets x to the vector whose lane k is lane(k), and calls each(k, x[k])
+    // for every lane, lane by lane written out. A loop over the lanes is
+    // left a loop by GCC and clang at -O2: the vector is then put together
+    // in memory, 8 bytes at a time, and loaded whole, a load the processor
+    // cannot forward from those stores; written out, it is put together in
+    // registers at every optimisation level.
+    template <typename Vector, typename Lane, size_t... k>
+    static ALWAYS_INLINED void set(Vector& x, Lane lane, std::index_sequence<k...>) {
+        x = Vector{lane(static_cast<int32_t>(k))...};
+    }
+    template <typename Vector, typename Lane>
+    static ALWAYS_INLINED void set(Vector& x, Lane lane) {
+        set(x, lane, std::make_index_sequence<L>());
+    }
+    template <typename Vector, typename Each>
+    static ALWAYS_INLINED void each(const Vector& x, Each each) {
+        unrolled<L>([&](auto k) { each(k.value, x[k.value]); });
+    }
+};
+
+#endif
