@@ -30,7 +30,7 @@ std::vector<double>& outputBuffer(size_t n) {
 
 const std::vector<FitInput> fitInputs = {
     {"trend", "trend plus noise, unit weights", "trend plus noise", "unit", 1000000, 1000000, true},
-    {"trend-weighted", "trend plus noise, random weights", "trend plus noise", "random positive", 1000000,
+    {"trend-weighted", "trend plus noise, random weights", "trend plus noise", "uniform on [0.1, 2)", 1000000,
      1000000, true},
     // About sqrt(m) passes, which sum each row about half as many times:
     // the straightforward form takes seconds a call at 10^6.

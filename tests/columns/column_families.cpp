@@ -171,6 +171,7 @@ double unit(Random&, WeightRow&) { return 1.0; }
 double equalNonUnit(Random&, WeightRow&) { return 0.3; }
 double randomPositive(Random& random, WeightRow&) { return 0.01 + 2 * random.unit(); }
 double uniformOnZeroOne(Random& random, WeightRow&) { return random.unit(); }
+double uniformFromATenthToTwo(Random& random, WeightRow&) { return random.uniform(0.1, 2); }
 double smallIntegers(Random& random, WeightRow&) { return 1.0 + random.below(3); }
 double mixedSigns(Random& random, WeightRow&) { return random.uniform(-1, 2); }
 
@@ -238,6 +239,7 @@ const std::vector<WeightFamily>& weightFamilies() {
         {"equal non-unit", equalNonUnit},
         {"random positive", randomPositive},
         {"uniform on [0, 1)", uniformOnZeroOne},
+        {"uniform on [0.1, 2)", uniformFromATenthToTwo},
         {"equal in stretches", equalInStretches},
         {"small integers", smallIntegers},
         {"zero and negative among positive", zeroAndNegativeAmongPositive},
