@@ -61,9 +61,9 @@ constexpr int32_t kDensePassBlockRows = FitPolicy::kDensePassBlockRows;
 // pass would never move down the column.
 static_assert(kDensePassBlockRows >= kMaxLanes, "every lane of a full block holds a row");
 
-// The working arrays of one block. Row k*laneLength + t of a block whose L lanes hold
-// laneLength rows each is at slot t*L + k (the rows left over after the lanes, fewer
-// than L, at slots equal to their rows).
+// The working arrays of one block. Row k*n + t of a block whose L lanes
+// hold n rows each (n = laneLength) is at slot t*L + k (the rows left over
+// after the lanes, fewer than L, at slots equal to their rows).
 struct Block {
     double first[kDensePassBlockRows];        // the first value of the row's run
     double mean[kDensePassBlockRows];         // the run's totals through the row, divided
@@ -119,7 +119,8 @@ inline bool sumContinuingRows(RunState& state, Block& block, const BlockPlace& p
     return block.mean[slot] != block.mean[slot];
 }
 
-// Rows 0 ... L*laneLength - 1 of a block, lane k walking rows k*laneLength ... k*laneLength + laneLength - 1.
+// Rows 0 ... L*n - 1 of a block whose lanes hold n = laneLength rows each,
+// lane k walking rows k*n ... k*n + n - 1.
 // `above` is the value of the row above the block as the pass began, and
 // `carry` the state of its run; lanes 1 ... L-1 begin with no run. Returns
 // whether any row's mean came out NaN.

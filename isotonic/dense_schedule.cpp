@@ -3,6 +3,7 @@
 
 #include "dense_schedule.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dense_pass.h"
@@ -62,6 +63,7 @@ bool passesRemainAfterDensePasses(double* v, const double* w, int32_t m, const F
     constexpr int32_t kProbedRows = FitPolicy::kProbedRows;
     if (m < kProbedRows) return true;
     const int64_t rowsPerRun = policy.rowsPerDenseRun(m);
+    const int maxPasses = std::clamp(policy.passesPerSweep, 1, FitPolicy::kMaxPassesPerSweep);
     // Runs of the first pass, as the probes suggest.
     int64_t runs = runsInProbes(v, m) * m / kProbedRows;
     if (runs * rowsPerRun < m) return true;
@@ -70,7 +72,7 @@ bool passesRemainAfterDensePasses(double* v, const double* w, int32_t m, const F
         // fewer; while the pass after next still looks dense, two passes
         // share a sweep. The second pass may turn out sparse: it is an exact
         // pass all the same, only dearer than a revisiting one.
-        const int passes = runs * rowsPerRun >= 2 * int64_t{m} && policy.passesPerSweep != 1 ? 2 : 1;
+        const int passes = runs * rowsPerRun >= 2 * int64_t{m} ? maxPasses : 1;
         runs = replaceRunsDensely(v, w, m, policy, passes);
         if (runs == 0) return false;
         if (runs * rowsPerRun < m) return true;

@@ -145,7 +145,8 @@ struct FitPolicy {
     // calibration labels, blocks of 2048 rows took about 0.9 of the time of
     // blocks of 1024, and blocks of 4096 about 0.9 of that again, at twice
     // the stack. rowsPerLane, where not 0, makes the blocks shorter (the
-    // tests take 1 and 3 rows a lane so that runs cross every edge).
+    // tests take 1 and 3 rows a lane so that runs cross every edge, the
+    // bench times blocks of half as many rows).
     static constexpr int32_t kDensePassBlockRows = 2048;
     int32_t rowsPerLane = 0;
     // While the pass after next still looks dense (the pass replaces at

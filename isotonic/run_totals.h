@@ -124,8 +124,10 @@ inline void addRowsOneByOne(RunTotals& totals, const double* v, const double* w,
     totals.weighted = weighted;
 }
 
-// addRowsFindingStretches for a run too short to hold such a stretch, one tight loop here
-// where passes call it for every run.
+// The rows of a run of any length, as addRowsFindingStretches adds them: a
+// run too short to hold a stretch of FitPolicy::kFoundStretchLength rows is
+// added one by one in a tight loop here, where passes call it for every run;
+// a longer one goes to addRowsFindingStretches.
 inline void addRowsOfAnyLength(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
     if (last - first >= FitPolicy::kFoundStretchLength - 1)
         addRowsFindingStretches(totals, v, w, first, last);

@@ -19,7 +19,7 @@ namespace {
 // matches: somePairAt<true>, a row that continues the run above it from
 // row k + 1 on; somePairAt<false>, a row that ends one. Always inlined: GCC
 // at -O2 leaves them calls, one a block.
-constexpr int32_t kScanBlock = 16;
+constexpr int32_t kScanBlock = FitPolicy::kScanBlockRows;
 
 #if FIT_PATHS_VECTORS
 // Whether continuesRun(v[i], v[i+1]) == want for some i in k ... k + kScanBlock - 1.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@
 #include "listed_runs.h"
 #include "reference_cores.h"
 #include "support.h"
+
+// A path set prints as its name in the suite's parameters.
+static void PrintTo(const PathSet& set, std::ostream* out) { *out << set.name; }
 
 namespace {
 
@@ -296,9 +300,10 @@ TEST_P(IsotonicColumnsDifferential, NaNAndInfinitiesInEveryPosition) {
 // above every row before it. Between the
 // dips before and those after, at the column's only crossing of zero, sits
 // `piece` with its own weights (unit weights elsewhere). Without dips
-// before, 300 rising rows come first, so the fit starts with a whole-column
-// pass rather than dense passes (`head` rows: 300 unless given); `tail`
-// rising rows end the column.
+// before, `head` rising rows come first (300 unless given); `tail` rising
+// rows end the column. Dips 32 rows apart or more are too sparse for dense
+// passes (FitPolicy::rowsPerDenseRun), wherever the probes fall, so the fit
+// starts with a whole-column pass; closer dips take dense passes first.
 struct DippedColumn {
     std::vector<double> y, w;
 };

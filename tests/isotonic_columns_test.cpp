@@ -110,8 +110,8 @@ TEST(IsotonicColumns, NaNsHaveTheSameBitsOnEveryProcessor) {
 // The fit's peak stack: the dense passes' blocks (about 100 KB with four
 // lanes) and the run list of the later passes (about 100 KB) are in frames
 // of their own, never on the stack at once. A fit on a thread with 160 KB of
-// stack takes each (a column of dense passes, then one revisited, its long
-// last run summed in binades); both at once would not fit. Sanitizers'
+// stack takes each (a column whose dense passes are followed by revisit
+// passes); both at once would not fit. Sanitizers'
 // frames are larger: there the stack is 1 MB.
 TEST(IsotonicColumns, AFitRunsOnAThreadWithA160KBStack) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
