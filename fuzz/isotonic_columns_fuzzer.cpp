@@ -9,8 +9,9 @@
 // gets one to three long columns of one family instead.
 //
 // The byte after what describes the columns picks the path set, among those
-// this processor runs (fit_paths.h), by its remainder; an input that ends
-// before it takes the fastest, the one a fit takes.
+// this processor runs (fit_paths.h), by its remainder, and the byte after it
+// may force thresholds of the fit's policy; an input that ends before them
+// takes the fit's own policy.
 #include <vector>
 
 #include "buffer_view.h"
@@ -38,8 +39,10 @@ MatrixView<double> viewOver(std::vector<double>& buffer, const int32_t (&dims)[4
     return view;
 }
 
-// The policy whose path set `input`'s next byte picks among those this
-// processor runs, the fastest first.
+// The policy that `input`'s next two bytes pick: the path set among those
+// this processor runs, the fastest first; then the fit's own thresholds, or
+// in turn blocks of a few rows a lane in the dense passes, every run left
+// alone summed in binades, and revisited runs summed one way only.
 FitPolicy pickedPolicy(FuzzInput& input) {
     static const std::vector<FitPaths> sets = [] {
         std::vector<FitPaths> running;
@@ -47,7 +50,12 @@ FitPolicy pickedPolicy(FuzzInput& input) {
             if (runsHere(set.paths)) running.push_back(set.paths);
         return running;
     }();
-    return FitPolicy{sets[input.byte() % sets.size()]};
+    FitPolicy policy{sets[input.byte() % sets.size()]};
+    const uint8_t tuning = input.byte();
+    if (tuning & 1) policy.rowsPerLane = 1 + (tuning >> 4);
+    if (tuning & 2) policy.rowsWorthBinades = 0;
+    if (tuning & 4) policy.revisitSums = tuning & 8 ? RevisitSums::byRows : RevisitSums::byStretches;
+    return policy;
 }
 
 // Fits x under `policy`, which this processor runs.

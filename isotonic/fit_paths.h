@@ -72,10 +72,10 @@ struct PathSet {
 // run wherever they can. The last set runs on every processor, and where
 // the vector extensions are missing it is the plain passes alone.
 inline constexpr PathSet kPathSets[] = {
-    {"FourLanesInBinades", {4, true}, true, kFourLanesBuilt&& kBinadeSumsBuilt},  // x86-64, not Windows
-    {"TwoLanesInBinades", {2, true}, true, kBinadeSumsBuilt},                     // x86-64, not Windows
-    {"FourLanesRowByRow", {4, false}, true, kFourLanesBuilt},                     // x86, not Windows
-    {"TwoLanesRowByRow", {2, false}, false, true},                                // every build
+    {"FourLanesInBinades", {4, true}, true, (kFourLanesBuilt && kBinadeSumsBuilt)},  // x86-64, not Windows
+    {"TwoLanesInBinades", {2, true}, true, kBinadeSumsBuilt},                        // x86-64, not Windows
+    {"FourLanesRowByRow", {4, false}, true, kFourLanesBuilt},                        // x86, not Windows
+    {"TwoLanesRowByRow", {2, false}, false, true},                                   // every build
 };
 inline constexpr int kPathSetCount = sizeof kPathSets / sizeof kPathSets[0];
 
