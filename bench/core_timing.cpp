@@ -52,7 +52,11 @@ struct Column {
 };
 
 // The same column on every build: the draws are the standard library's,
-// seeded by the size.
+// seeded by the size. (Not the shared column families: their normal draws
+// go through the C library's log and cos, whose last bits differ between
+// glibc and the Windows runtime, and a random walk carries a difference down
+// the column, so the two builds would fit other columns and their checksums
+// could not be compared.)
 Column makeColumn(const Family& family, int32_t m) {
     std::mt19937_64 random(static_cast<uint64_t>(m) * 31 + 1);
     Column column{std::vector<double>(m), std::vector<double>(m, 1.0)};

@@ -14,45 +14,32 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <random>
 #include <string_view>
 #include <utility>
 
 #include "buffer_view.h"
+#include "column_families.h"
 #include "counting_cores.h"
 #include "goal_mark.h"
 #include "yardsticks.h"
 
 namespace {
 
-// The families of columns whose growth is measured.
+// The families of columns whose growth is measured, from the shared column
+// families.
 struct Family {
     const char* key;
     const char* label;
-    bool unevenWeights;  // uniform on [0.1, 2), else all 1
-    // Value of row i of m, given the value of row i - 1 (0 above the first row).
-    double (*value)(int32_t i, int32_t m, double above, std::mt19937_64& random);
+    const char* values;   // the value family's name
+    const char* weights;  // the weight family's name
 };
 
-double gaussian(std::mt19937_64& random) { return std::normal_distribution<double>(0, 1)(random); }
-
-double walk(int32_t, int32_t, double above, std::mt19937_64& random) { return above + gaussian(random); }
-
-double trend(int32_t i, int32_t m, double, std::mt19937_64& random) {
-    return static_cast<double>(i) / m + gaussian(random);
-}
-
-// 1 with a probability that rises along the column on a logistic curve, else 0.
-double label(int32_t i, int32_t m, double, std::mt19937_64& random) {
-    const double probability = 1 / (1 + std::exp(4 - 8.0 * (i + 1) / m));
-    return std::uniform_real_distribution<double>(0, 1)(random) < probability ? 1.0 : 0.0;
-}
-
 const Family families[] = {
-    {"walk", "random walk, unit weights", false, walk},
-    {"walk-uneven", "random walk, uneven weights (0.1-2.0)", true, walk},
-    {"trend", "trend plus noise, unit weights", false, trend},
-    {"calibration-uneven", "calibration labels, uneven weights (0.1-2.0)", true, label},
+    {"walk", "random walk, unit weights", "random walk", "unit"},
+    {"walk-uneven", "random walk, uneven weights (0.1-2.0)", "random walk", "uniform on [0.1, 2)"},
+    {"trend", "trend plus noise, unit weights", "trend plus noise", "unit"},
+    {"calibration-uneven", "calibration labels, uneven weights (0.1-2.0)", "calibration labels",
+     "uniform on [0.1, 2)"},
 };
 
 constexpr int32_t kSizes[] = {10000, 100000, 1000000, 10000000};
@@ -84,15 +71,10 @@ Column& column(const Family& family, int32_t rows) {
     std::unique_ptr<Column>& c = made[{family.key, rows}];
     if (!c) {
         c = std::make_unique<Column>();
-        std::mt19937_64 random(static_cast<uint64_t>(rows) * 131 + static_cast<uint64_t>(&family - families));
-        std::uniform_real_distribution<double> spread(0.1, 2.0);
-        c->y.resize(rows);
-        c->w.assign(rows, 1.0);
+        Random random(static_cast<uint64_t>(rows) * 131 + static_cast<uint64_t>(&family - families));
+        c->y = valueFamily(family.values).make(random, rows);
+        c->w = weightFamily(family.weights).make(random, rows);
         c->x.resize(rows);
-        for (int32_t i = 0; i < rows; ++i) {
-            c->y[i] = family.value(i, rows, i == 0 ? 0.0 : c->y[i - 1], random);
-            if (family.unevenWeights) c->w[i] = spread(random);
-        }
     }
     return *c;
 }

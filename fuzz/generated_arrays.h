@@ -6,9 +6,9 @@
 // description does. An input that begins with a byte of kGeneratedMarker or
 // above is such a description, each fuzzer's own layout otherwise.
 //
-// The values come from a generator of their own (splitmix64) rather than
-// from the standard library's distributions, so that a committed seed makes
-// the same array with every standard library.
+// The values are the shared column families' (tests/columns), drawn by
+// their generator, whose sequence no standard library changes: a committed
+// seed makes the same array everywhere.
 #pragma once
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include <limits>
 #include <vector>
 
+#include "column_families.h"
 #include "fuzz_input.h"
 
 inline constexpr uint8_t kGeneratedMarker = 0xf0;
@@ -60,26 +61,6 @@ inline Description readDescription(FuzzInput& input) {
     d.parameter = input.byte();
     return d;
 }
-
-// splitmix64: a small generator whose sequence is fixed by its seed.
-class Generator {
-public:
-    explicit Generator(uint64_t seed) : state_(seed) {}
-    uint64_t next() {
-        uint64_t z = (state_ += 0x9e3779b97f4a7c15);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
-        return z ^ (z >> 31);
-    }
-    // Uniform in [0, 1).
-    double unit() { return std::ldexp(static_cast<double>(next() >> 11), -53); }
-    // Uniform in 0 ... count - 1.
-    uint32_t below(uint32_t count) { return static_cast<uint32_t>(next() % count); }
-    bool oneIn(uint32_t count) { return below(count) == 0; }
-
-private:
-    uint64_t state_;
-};
 
 // The rows of the repeatingRuns family, and how many dips it has: 4088 to
 // 4104 dips (the run list holds 4096 runs), 40 to 96 rows apart, so that a
@@ -129,19 +110,30 @@ inline uint32_t generatedVectorLength(uint8_t kind, uint32_t length) {
     }
 }
 
+// The shared family that each Family names.
+inline const ValueFamily& valueFamilyOf(Family family) {
+    switch (family) {
+        case Family::randomWalk: return valueFamily("drifting random walk");
+        case Family::rampWithOutliers: return valueFamily("ramp with outliers");
+        case Family::calibrationLabels: return valueFamily("calibration labels");
+        case Family::tiesOnAGrid: return valueFamily("ties on an eighth grid");
+        case Family::signedZeros: return valueFamily("signed zeros");
+        case Family::nearSmallestNormal: return valueFamily("stretches near the smallest normal");
+        default: return valueFamily("NaNs and infinities on a trend");
+    }
+}
+
 // `length` values of `d.family`. For repeatingRuns, `length` is replaced by
 // repeatingLength (the dips fix the rows).
 inline std::vector<double> generatedValues(const Description& d, uint32_t length) {
-    Generator random(d.seed);
-    const uint8_t knob = d.parameter & 0x7f;
-    const bool inStretches = d.parameter & 0x80;
-    std::vector<double> values;
+    Random random(d.seed);
     if (d.family == Family::repeatingRuns) {
         // A dip is one run that the first pass replaces, and that pools
         // again in the next pass or not: 3, 1 (one pass), 3, 1, 1.5 or
         // 4, 3, 1, 2 (two), at a level that rises from dip to dip above the
         // rows before it; the rows between rise step by step.
         const uint32_t dips = repeatingDips(d.parameter), period = repeatingPeriod(d.parameter);
+        std::vector<double> values;
         values.reserve(repeatingLength(d.parameter));
         for (uint32_t i = 0; i < 300; ++i) values.push_back(-1000.0 + i);
         static const std::vector<double> shapes[] = {{3, 1}, {3, 1, 1.5}, {4, 3, 1, 2}};
@@ -154,113 +146,25 @@ inline std::vector<double> generatedValues(const Description& d, uint32_t length
         }
         return values;
     }
-    values.resize(length);
-    const double n = std::max<uint32_t>(length, 1);
-    double walk = 0;
-    for (uint32_t i = 0; i < length;) {
-        double v = 0;
-        const double u = random.unit();
-        switch (d.family) {
-            case Family::randomWalk:
-                walk += u - 0.5 + knob / 512.0;
-                v = walk;
-                break;
-            case Family::rampWithOutliers:
-                v = i / n;
-                if (random.oneIn(64 + knob)) v += (random.unit() - 0.5) * (1 + knob % 8) * 8 / n;
-                break;
-            case Family::calibrationLabels: {
-                const double chance = 1 / (1 + std::exp(-8 * (i / n - 0.5) * (1 + knob % 4)));
-                v = u < chance ? 1.0 : 0.0;
-                break;
-            }
-            case Family::tiesOnAGrid:
-                v = (static_cast<int>(random.below(17)) - 8 + static_cast<int>(i / (16 + knob))) / 8.0;
-                break;
-            case Family::signedZeros: {
-                static const double pick[] = {0.0, -0.0, 0.0, -0.0, 1.0, -1.0, 0.5, -0.5};
-                v = pick[random.below(8)];
-                // Now and then a step up, so that the fit has several levels.
-                if (knob % 2 && random.oneIn(64)) walk += 2;
-                if (v != 0) v += walk;
-                break;
-            }
-            case Family::nearSmallestNormal: {
-                const double smallest = std::numeric_limits<double>::min();
-                const double denorm = std::numeric_limits<double>::denorm_min();
-                const double sign = random.oneIn(4) ? -1 : 1;
-                switch (random.below(4)) {
-                    case 0: v = smallest + (static_cast<int>(random.below(9)) - 4) * denorm; break;
-                    case 1: v = 2 * smallest + (static_cast<int>(random.below(9)) - 4) * denorm; break;
-                    case 2: v = std::ldexp(1.0 + random.below(8), -1030 - static_cast<int>(knob % 8)); break;
-                    default: v = random.below(64) * denorm; break;
-                }
-                v *= sign;
-                break;
-            }
-            case Family::nanAndInfinities: {
-                v = u - 0.5 + i / n;
-                if (random.oneIn(16 + knob)) {
-                    const uint64_t payload = random.next() & ((uint64_t{1} << 51) - 1);
-                    const uint64_t bits = (random.oneIn(2) ? uint64_t{1} << 63 : 0) |
-                                          0x7ff8000000000000 | payload;
-                    switch (random.below(3)) {
-                        case 0: std::memcpy(&v, &bits, sizeof v); break;
-                        case 1: v = std::numeric_limits<double>::infinity(); break;
-                        default: v = -std::numeric_limits<double>::infinity(); break;
-                    }
-                }
-                break;
-            }
-            default: break;
-        }
-        // Held for 1 to 256 rows: long stretches of equal values are added
-        // in closed form.
-        const uint32_t held = inStretches ? 1 + random.below(1 + random.below(256)) : 1;
-        for (uint32_t k = 0; k < held && i < length; ++k) values[i++] = v;
-    }
-    return values;
+    // The knob is the parameter's low 7 bits; bit 7 holds each value for 1
+    // to 256 rows: long stretches of equal values are added in closed form.
+    const int knob = d.parameter & 0x7f;
+    const int32_t hold = d.parameter & 0x80 ? 256 : 0;
+    return valueFamilyOf(d.family).make(random, static_cast<int32_t>(length), knob, hold);
 }
 
 // Weights for a generated column, of the kind `kind` chooses.
 inline std::vector<double> generatedWeights(uint8_t kind, uint64_t seed, uint32_t length) {
-    Generator random(seed ^ 0x5bd1e995);
-    std::vector<double> weights(length);
-    const double smallest = std::numeric_limits<double>::min();
-    const double denorm = std::numeric_limits<double>::denorm_min();
-    double held = 1;
-    for (uint32_t i = 0; i < length; ++i) {
-        double w = 1;
-        switch (kind % 8) {
-            case 0: w = 1; break;
-            case 1: w = 0.3; break;
-            case 2: w = 0.01 + 2 * random.unit(); break;
-            case 3:  // equal in stretches
-                if (random.oneIn(100)) held = 0.5 + random.below(3);
-                w = held;
-                break;
-            case 4: w = 1.0 + random.below(3); break;
-            case 5:  // tiny and equal in stretches: the weight totals stay near 2^-1022
-                if (i == 0 || random.oneIn(100))
-                    held = random.oneIn(2) ? smallest + random.below(3) * denorm : (1 + random.below(4)) * denorm;
-                w = held;
-                break;
-            case 6: {  // zero and negative among positive
-                const uint32_t pick = random.below(10);
-                w = pick == 0 ? 0.0 : pick == 1 ? -random.unit() : pick == 2 ? -0.0 : 2 * random.unit();
-                break;
-            }
-            default: {  // NaN and infinities among unit weights
-                static const double special[] = {std::numeric_limits<double>::quiet_NaN(),
-                                                 std::numeric_limits<double>::infinity(),
-                                                 -std::numeric_limits<double>::infinity(), 0.0};
-                w = random.oneIn(50) ? special[random.below(4)] : 1.0;
-                break;
-            }
-        }
-        weights[i] = w;
-    }
-    return weights;
+    static const char* const kinds[] = {"unit",
+                                        "equal non-unit",
+                                        "random positive",
+                                        "equal in stretches",
+                                        "small integers",
+                                        "tiny, equal in stretches",
+                                        "zero and negative among positive",
+                                        "with NaN and infinities"};
+    Random random(seed ^ 0x5bd1e995);
+    return weightFamily(kinds[kind % 8]).make(random, static_cast<int32_t>(length));
 }
 
 // Columns to be fitted, one after another in `y` and `w`: a description,

@@ -11,16 +11,14 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "column_families.h"
 #include "reference_cores.h"
 #include "support.h"
 
 namespace {
-
-using Random = std::mt19937_64;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -52,16 +50,6 @@ void expectSameAsEachRow(const RunTotals& start, const std::vector<double>& v, c
     }
 }
 
-double uniform(Random& random, double low, double high) {
-    return std::uniform_real_distribution<double>(low, high)(random);
-}
-
-std::vector<double> generate(int32_t m, const std::function<double(int32_t)>& value) {
-    std::vector<double> column(m);
-    for (int32_t i = 0; i < m; ++i) column[i] = value(i);
-    return column;
-}
-
 // Whether the tests run the sums in binades: where the processor reports
 // AVX2 they must be able to (a failure, not a skip), and where it does not
 // they must not run (they would die of an illegal instruction).
@@ -86,19 +74,19 @@ TEST(BinadeSums, MatchTheRowByRowSums) {
     } cases[] = {
         {"random walk values, weights on (0, 1)",
          {0.0, 0.0},
-         [&, level = 0.0](int32_t) mutable { return level += uniform(random, -1, 1); },
-         [&](int32_t) { return uniform(random, 0, 1); }},
+         [&, level = 0.0](int32_t) mutable { return level += random.uniform(-1, 1); },
+         [&](int32_t) { return random.uniform(0, 1); }},
         {"values of both signs around zero",
          {3.0, -0.5},
-         [&](int32_t) { return uniform(random, -1, 1); },
-         [&](int32_t) { return uniform(random, 0, 2); }},
+         [&](int32_t) { return random.uniform(-1, 1); },
+         [&](int32_t) { return random.uniform(0, 2); }},
         {"negative values, negative totals",
          {-7.0, -1e6},
-         [&](int32_t) { return -uniform(random, 1, 3); },
-         [&](int32_t) { return uniform(random, 0.5, 1); }},
+         [&](int32_t) { return -random.uniform(1, 3); },
+         [&](int32_t) { return random.uniform(0.5, 1); }},
         {"zero, negative and signed-zero weights",
          {1.0, 2.0},
-         [&](int32_t) { return uniform(random, -2, 2); },
+         [&](int32_t) { return random.uniform(-2, 2); },
          [&](int32_t i) {
              return i % 5 == 0 ? 0.0 : i % 7 == 0 ? -0.0 : i % 3 == 0 ? -0.25 : 1.0;
          }},
@@ -106,28 +94,28 @@ TEST(BinadeSums, MatchTheRowByRowSums) {
         {"ties of half an ulp", {big + 2, big + 6}, [](int32_t) { return 1.0; }, [](int32_t) { return 1.0; }},
         {"ties now and then on a grid",
          {big + 2, big},
-         [&](int32_t) { return std::floor(uniform(random, 0, 8)) * 0.25; },
-         [&](int32_t) { return std::floor(uniform(random, 1, 5)); }},
+         [&](int32_t) { return std::floor(random.uniform(0, 8)) * 0.25; },
+         [&](int32_t) { return std::floor(random.uniform(1, 5)); }},
         {"totals just below a power of two",
          {1024 - 1e-9, 2048 - 1e-6},
-         [&](int32_t) { return uniform(random, 0, 1e-3); },
-         [&](int32_t) { return uniform(random, 0, 1e-9); }},
+         [&](int32_t) { return random.uniform(0, 1e-3); },
+         [&](int32_t) { return random.uniform(0, 1e-9); }},
         {"totals falling onto a power of two",
          {1024 + 1e-9, -(512 + 1e-7)},
-         [&](int32_t) { return uniform(random, 0, 1e-9); },
-         [&](int32_t) { return -uniform(random, 0, 1e-11); }},
+         [&](int32_t) { return random.uniform(0, 1e-9); },
+         [&](int32_t) { return -random.uniform(0, 1e-11); }},
         {"tiny totals and subnormal products",
          {1e-300, 1e-290},
-         [&](int32_t) { return uniform(random, -1, 1) * 1e-20; },
-         [&](int32_t) { return uniform(random, 0, 1) * 1e-300; }},
+         [&](int32_t) { return random.uniform(-1, 1) * 1e-20; },
+         [&](int32_t) { return random.uniform(0, 1) * 1e-300; }},
         {"huge totals and increments",
          {1e307, -1e307},
-         [&](int32_t) { return uniform(random, -1, 1) * 1e300; },
-         [&](int32_t) { return uniform(random, 0, 1) * 1e7; }},
+         [&](int32_t) { return random.uniform(-1, 1) * 1e300; },
+         [&](int32_t) { return random.uniform(0, 1) * 1e7; }},
         {"increments far below half an ulp",
          {1e20, 1e25},
-         [&](int32_t) { return uniform(random, 0, 1); },
-         [&](int32_t) { return uniform(random, 0, 1e3); }},
+         [&](int32_t) { return random.uniform(0, 1); },
+         [&](int32_t) { return random.uniform(0, 1e3); }},
         // A block may take its rows in whole ulps only while every running
         // total stays inside the binade: steps of 0.6 ulp each move it a
         // whole ulp, steps of 1.6 ulps two.
@@ -163,8 +151,8 @@ TEST(BinadeSums, NumbersThatAreNotFiniteInEveryRow) {
         for (bool inWeights : {false, true}) {
             for (int32_t row = 0; row < m; ++row) {
                 SCOPED_TRACE(std::to_string(special) + " in row " + std::to_string(row));
-                std::vector<double> v = generate(m, [&](int32_t) { return uniform(random, 1, 2); });
-                std::vector<double> w = generate(m, [&](int32_t) { return uniform(random, 0, 1); });
+                std::vector<double> v = generate(m, [&](int32_t) { return random.uniform(1, 2); });
+                std::vector<double> w = generate(m, [&](int32_t) { return random.uniform(0, 1); });
                 (inWeights ? w : v)[row] = special;
                 expectSameAsEachRow(kTotalsInBlocks, v, w);
                 if (HasFailure()) return;
@@ -175,18 +163,25 @@ TEST(BinadeSums, NumbersThatAreNotFiniteInEveryRow) {
 
 // A zero weight times an infinite value inside a block: the row's product
 // is NaN, so the totals must come out NaN, as row by row, not a number.
+// From several starting totals: a NaN count of ulps that slipped into a
+// block's moves would land on a number from most of them.
 TEST(BinadeSums, ZeroWeightTimesInfinityMakesTheTotalsNaN) {
     if (!binadesForced()) return;
     Random random(33);
     const int32_t m = 200;
-    for (double infinity : {kInf, -kInf}) {
-        for (int32_t row : {0, 1, 63, 64, 100, 199}) {
-            SCOPED_TRACE(std::to_string(infinity) + " times a zero weight in row " + std::to_string(row));
-            std::vector<double> v = generate(m, [&](int32_t) { return uniform(random, 1, 2); });
-            std::vector<double> w = generate(m, [&](int32_t) { return uniform(random, 0.5, 1); });
-            v[row] = infinity;
-            w[row] = 0.0;
-            expectSameAsEachRow(kTotalsInBlocks, v, w);
+    const RunTotals starts[] = {kTotalsInBlocks, {1e6 + 0.5, 3e6 + 0.25}, {3e6 + 0.25, 1e6 + 0.5}, {0.0, 0.0}};
+    for (const RunTotals& start : starts) {
+        for (double infinity : {kInf, -kInf}) {
+            for (int32_t row : {0, 1, 63, 64, 100, 199}) {
+                SCOPED_TRACE(std::to_string(infinity) + " times a zero weight in row " + std::to_string(row) +
+                             ", totals from " + std::to_string(start.weight) + " and " +
+                             std::to_string(start.weighted));
+                std::vector<double> v = generate(m, [&](int32_t) { return random.uniform(1, 2); });
+                std::vector<double> w = generate(m, [&](int32_t) { return random.uniform(0.5, 1); });
+                v[row] = infinity;
+                w[row] = 0.0;
+                expectSameAsEachRow(start, v, w);
+            }
         }
     }
 }

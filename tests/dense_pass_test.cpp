@@ -8,13 +8,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <iterator>
 #include <limits>
-#include <random>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "column_families.h"
 #include "fit_paths.h"
 #include "reference_cores.h"
 #include "support.h"
@@ -23,11 +23,6 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-using Random = std::mt19937_64;
-
-double normal(Random& random) { return std::normal_distribution<double>(0, 1)(random); }
-int32_t below(Random& random, int32_t count) { return std::uniform_int_distribution<int32_t>(0, count - 1)(random); }
 
 // The path sets of the table whose dense passes differ: those that sum
 // long runs row by row, one for each lane count.
@@ -82,63 +77,31 @@ void expectSameAsPlain(const std::vector<double>& y, const std::vector<double>& 
         ASSERT_EQ(bitsOf(dense[i]), bitsOf(plain[i])) << "row " << i << ": got " << dense[i] << ", plain " << plain[i];
 }
 
-using Values = std::function<double(Random&, int32_t, int32_t)>;
-
-struct NamedValues {
+// The families of values the dense passes are tested on, each with its
+// knob: ties rise every 16 rows, and one row in 25 is a NaN or an infinity.
+struct DenseValues {
     const char* name;
-    Values value;
+    std::optional<int> knob;
+    std::vector<double> make(Random& random, int32_t m) const {
+        const ValueFamily& family = valueFamily(name);
+        return family.make(random, m, knob.value_or(family.knob), family.hold);
+    }
 };
 
-const NamedValues kValues[] = {
-    {"trend plus noise", [](Random& r, int32_t i, int32_t m) { return double(i) / m + normal(r); }},
-    {"ties on an eighth grid", [](Random& r, int32_t i, int32_t) { return (below(r, 9) - 4 + i / 16) / 8.0; }},
-    {"reversed", [](Random&, int32_t i, int32_t m) { return double(m - i); }},
-    {"staircase", [](Random&, int32_t i, int32_t m) { return i == m - 1 ? 0.0 : double(i + 1); }},
-    {"long decreasing stretches",
-     [](Random& r, int32_t i, int32_t) { return (i / 40) * 0.5 - (i % 40) * 0.01 + 0.001 * below(r, 2); }},
-    {"calibration labels",
-     [](Random& r, int32_t i, int32_t m) {
-         return std::ldexp(double(r() >> 11), -53) < 1 / (1 + std::exp(4 - 8.0 * i / m)) ? 1.0 : 0.0;
-     }},
-    {"signed zeros among small integers",
-     [](Random& r, int32_t i, int32_t) {
-         const int32_t kind = below(r, 5);
-         return kind == 0 ? 0.0 : kind == 1 ? -0.0 : double(below(r, 3) - 1 + i / 50);
-     }},
-    {"noise with NaN and infinities",
-     [](Random& r, int32_t, int32_t) {
-         const double special[] = {kNaN, -kNaN, kInf, -kInf};
-         return below(r, 25) == 0 ? special[below(r, 4)] : normal(r);
-     }},
-    // +-1 cancel exactly: means of +0 (-0 with negative weights) beside
-    // zeros of either sign, runs whose ends are equal but not the same bits.
-    {"signed zeros",
-     [](Random& r, int32_t, int32_t) {
-         const double pick[] = {0.0, -0.0, 0.0, -0.0, 1.0, -1.0};
-         return pick[below(r, 6)];
-     }},
+const DenseValues kValues[] = {
+    {"trend plus noise", {}},
+    {"ties on an eighth grid", 0},
+    {"reversed", {}},
+    {"staircase", {}},
+    {"long decreasing stretches", {}},
+    {"calibration labels", {}},
+    {"signed zeros among small integers", {}},
+    {"NaNs and infinities on a trend", 9},
+    {"signed zeros", {}},
 };
 
-const NamedValues kWeights[] = {
-    {"unit", [](Random&, int32_t, int32_t) { return 1.0; }},
-    {"random positive", [](Random& r, int32_t, int32_t) { return 0.01 + 2 * std::ldexp(double(r() >> 11), -53); }},
-    {"zero, negative and mixed",
-     [](Random& r, int32_t, int32_t) {
-         const int32_t kind = below(r, 6);
-         return kind == 0 ? 0.0 : kind == 1 ? -0.5 * normal(r) : kind == 2 ? -1.0 : 1.0 + below(r, 3);
-     }},
-    {"with NaN and infinities",
-     [](Random& r, int32_t, int32_t) {
-         const double special[] = {kNaN, std::nan("7"), kInf, -kInf, 0.0};
-         return below(r, 30) == 0 ? special[below(r, 5)] : 1.0;
-     }},
-};
-
-std::vector<double> make(Random& random, const Values& value, int32_t m) {
-    std::vector<double> column(m);
-    for (int32_t i = 0; i < m; ++i) column[i] = value(random, i, m);
-    return column;
-}
+const char* const kWeights[] = {"unit", "random positive", "zero and negative among positive",
+                                "with NaN and infinities"};
 
 TEST(DensePass, EveryPathMatchesThePlainPassesAcrossLaneAndBlockEdges) {
     Random random(31);
@@ -158,13 +121,13 @@ TEST(DensePass, EveryPathMatchesThePlainPassesAcrossLaneAndBlockEdges) {
                 for (int32_t m = 0; m <= longest; ++m) {
                     for (size_t pairing = 0; pairing < std::size(kValues) * std::size(kWeights); ++pairing) {
                         if (rowsPerLane == 0 && pairing % 7 != size_t(m) % 7) continue;
-                        const NamedValues& values = kValues[pairing % std::size(kValues)];
-                        const NamedValues& weights = kWeights[pairing / std::size(kValues)];
+                        const DenseValues& values = kValues[pairing % std::size(kValues)];
+                        const char* weights = kWeights[pairing / std::size(kValues)];
                         SCOPED_TRACE(std::string(set.name) + ", " + std::to_string(passes) + " passes a sweep, " +
                                      std::to_string(rowsPerLane) + " rows a lane, m = " + std::to_string(m) + ", " +
-                                     values.name + " with " + weights.name + " weights");
-                        const std::vector<double> y = make(random, values.value, m);
-                        const std::vector<double> w = make(random, weights.value, m);
+                                     values.name + " with " + weights + " weights");
+                        const std::vector<double> y = values.make(random, m);
+                        const std::vector<double> w = weightFamily(weights).make(random, m);
                         expectSameAsPlain(y, w, set.paths, rowsPerLane, passes);
                         if (HasFailure()) return;
                     }
@@ -188,7 +151,7 @@ TEST(DensePass, SpecialValuesInEveryRowAndLongColumns) {
                             SCOPED_TRACE(std::string(set.name) + ", m = " + std::to_string(m) + ", row " +
                                          std::to_string(row) + (inWeights ? " of the weights" : " of the values") +
                                          ", " + std::to_string(passes) + " passes a sweep");
-                            std::vector<double> y = make(random, kValues[3].value, m), w(m, 1.0);
+                            std::vector<double> y = valueFamily("staircase").make(random, m), w(m, 1.0);
                             (inWeights ? w : y)[row] = special;
                             expectSameAsPlain(y, w, set.paths, 2, passes);
                             if (HasFailure()) return;
@@ -200,9 +163,10 @@ TEST(DensePass, SpecialValuesInEveryRowAndLongColumns) {
         // Long columns, one pass or two to a sweep by turns.
         for (int32_t m : {5000, 40000}) {
             for (size_t v : {0, 1, 4, 5}) {
-                SCOPED_TRACE(std::string(set.name) + ", m = " + std::to_string(m) + ", " + kValues[v].name);
-                const std::vector<double> y = make(random, kValues[v].value, m);
-                const std::vector<double> w = make(random, kWeights[v % 4].value, m);
+                SCOPED_TRACE(std::string(set.name) + ", m = " + std::to_string(m) + ", " + kValues[v].name + " with " +
+                             kWeights[v % 4] + " weights");
+                const std::vector<double> y = kValues[v].make(random, m);
+                const std::vector<double> w = weightFamily(kWeights[v % 4]).make(random, m);
                 expectSameAsPlain(y, w, set.paths, 0, 1 + int(v % 2));
                 if (HasFailure()) return;
             }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -142,12 +143,21 @@ void expectColumnsAsNamed(const std::string& name, FuzzInput input) {
         EXPECT_TRUE(tinyWeights);
     }
     if (says(name, "nan-and-infinities")) {
-        bool nan = false, infinity = false;
+        // NaNs of both signs and several payloads, and both infinities.
+        bool positiveNaN = false, negativeNaN = false, positiveInfinity = false, negativeInfinity = false;
+        std::set<uint64_t> payloads;
         for (double v : made.y) {
-            nan = nan || std::isnan(v);
-            infinity = infinity || std::isinf(v);
+            if (std::isnan(v)) {
+                (std::signbit(v) ? negativeNaN : positiveNaN) = true;
+                payloads.insert(bitsOf(v) & ((uint64_t{1} << 51) - 1));
+            }
+            if (std::isinf(v)) (v < 0 ? negativeInfinity : positiveInfinity) = true;
         }
-        EXPECT_TRUE(nan && infinity);
+        EXPECT_TRUE(positiveNaN) << "no NaN with the sign bit clear";
+        EXPECT_TRUE(negativeNaN) << "no NaN with the sign bit set";
+        EXPECT_GT(payloads.size(), 1u) << "NaNs of one payload only";
+        EXPECT_TRUE(positiveInfinity) << "no +Inf";
+        EXPECT_TRUE(negativeInfinity) << "no -Inf";
     }
 }
 

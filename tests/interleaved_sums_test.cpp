@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -43,7 +42,7 @@ std::vector<LastRuns> lastRunSums() {
 // lengths from two rows up, some adjacent, some apart, some long enough to
 // outlast the others many times over.
 TEST(InterleavedSums, MatchTheRowByRowSums) {
-    std::mt19937_64 random(23);
+    Random random(23);
     const int32_t m = 20000;
     const std::vector<double> v = stretchesOf(random, m, false);
     for (int trial = 0; trial < 30; ++trial) {
@@ -52,14 +51,14 @@ TEST(InterleavedSums, MatchTheRowByRowSums) {
         if (trial % 3 == 0) w.assign(m, 1.0);
         std::vector<RunToSum> runs;
         for (int32_t row = 0, count = trial; static_cast<int32_t>(runs.size()) < count;) {
-            const bool longLength = random() % 8 == 0;
-            const int32_t length = 2 + static_cast<int32_t>(random() % (longLength ? 2000 : 40));
+            const bool longLength = random.next() % 8 == 0;
+            const int32_t length = 2 + static_cast<int32_t>(random.next() % (longLength ? 2000 : 40));
             if (row + length > m) break;
             // In every other trial, every third run is summed already and
             // must keep the totals it holds.
             const bool done = trial % 2 == 1 && runs.size() % 3 == 0;
             runs.push_back({row, row + length - 1, done ? -7.0 : 0.0, done ? -7.0 : 0.0, false, 0, 0, done});
-            row += length + static_cast<int32_t>(random() % 3);
+            row += length + static_cast<int32_t>(random.next() % 3);
         }
         if (trial % 5 == 0 && !runs.empty()) w[runs.back().last] = -0.0;
         for (const LastRuns& lastRuns : lastRunSums()) {
@@ -85,7 +84,7 @@ TEST(InterleavedSums, MatchTheRowByRowSums) {
 // runs at a run's ends, side by side, of two rows, making up a whole run,
 // and runs long enough to be finished in binades.
 TEST(InterleavedSums, ReadListedRunsFromTheirFirstRows) {
-    std::mt19937_64 random(29);
+    Random random(29);
     const int32_t m = 40000;
     for (int trial = 0; trial < 24; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
@@ -96,26 +95,26 @@ TEST(InterleavedSums, ReadListedRunsFromTheirFirstRows) {
         std::vector<RunToSum> runs;
         ListedRuns listed;
         for (int32_t row = 0; static_cast<int32_t>(runs.size()) < trial;) {
-            const bool longLength = random() % 6 == 0;
-            const int32_t length = 2 + static_cast<int32_t>(random() % (longLength ? 6000 : 60));
+            const bool longLength = random.next() % 6 == 0;
+            const int32_t length = 2 + static_cast<int32_t>(random.next() % (longLength ? 6000 : 60));
             if (row + length > m) break;
             RunToSum run{row, row + length - 1, 0.0, 0.0, false, listed.count(), listed.count(), false};
             for (int32_t at = run.first; at < run.last;) {
                 // A listed run from `at`, or a stretch of rows left as they are.
-                const bool longRows = random() % 4 == 0;
-                const int32_t rows = 2 + static_cast<int32_t>(random() % (longRows ? 3000 : 20));
+                const bool longRows = random.next() % 4 == 0;
+                const int32_t rows = 2 + static_cast<int32_t>(random.next() % (longRows ? 3000 : 20));
                 const int32_t end = std::min(run.last, at + rows - 1);
-                if (random() % 3 != 0) {
+                if (random.next() % 3 != 0) {
                     std::fill(v.begin() + at, v.begin() + end + 1, v[at]);
                     std::fill(stale.begin() + at, stale.begin() + end + 1, std::nan(""));
                     stale[at] = stale[end] = v[at];
                     listed.add({at, end, 0.0, false, false});
                     ++run.to;
                 }
-                at = end + 1 + static_cast<int32_t>(random() % 2);
+                at = end + 1 + static_cast<int32_t>(random.next() % 2);
             }
             runs.push_back(run);
-            row += length + static_cast<int32_t>(random() % 3);
+            row += length + static_cast<int32_t>(random.next() % 3);
         }
         ASSERT_FALSE(listed.overflowed());
         for (const LastRuns& lastRuns : lastRunSums()) {

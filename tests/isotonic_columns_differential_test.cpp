@@ -9,14 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "buffer_view.h"
+#include "column_families.h"
 #include "fit_column.h"
 #include "fit_paths.h"
 #include "interleaved_sums.h"
@@ -32,153 +31,6 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kMinNormal = std::numeric_limits<double>::min();
-constexpr double kDenormMin = std::numeric_limits<double>::denorm_min();
-
-using Random = std::mt19937_64;
-
-// One column's values or weights, made from its length.
-using Family = std::function<std::vector<double>(Random&, int32_t)>;
-
-struct NamedFamily {
-    const char* name;
-    Family make;
-};
-
-double normal(Random& random) { return std::normal_distribution<double>(0, 1)(random); }
-double uniform(Random& random, double low, double high) {
-    return std::uniform_real_distribution<double>(low, high)(random);
-}
-int32_t below(Random& random, int32_t count) { return std::uniform_int_distribution<int32_t>(0, count - 1)(random); }
-
-std::vector<double> generate(int32_t m, const std::function<double(int32_t)>& value) {
-    std::vector<double> column(m);
-    for (int32_t i = 0; i < m; ++i) column[i] = value(i);
-    return column;
-}
-
-// Long stretches of one value each: pooled blocks before any pooling.
-std::vector<double> stretches(Random& random, int32_t m, const std::function<double()>& value) {
-    std::vector<double> column;
-    while (static_cast<int32_t>(column.size()) < m) {
-        const int32_t length = 1 + below(random, 1 + below(random, 200));
-        column.insert(column.end(), length, value());
-    }
-    column.resize(m);
-    return column;
-}
-
-const std::vector<NamedFamily>& valueFamilies() {
-    static const std::vector<NamedFamily> families = {
-        {"noise", [](Random& r, int32_t m) { return generate(m, [&](int32_t) { return normal(r); }); }},
-        {"trend plus noise",
-         [](Random& r, int32_t m) { return generate(m, [&](int32_t i) { return double(i) / m + normal(r); }); }},
-        {"ties on an eighth grid",
-         [](Random& r, int32_t m) {
-             return generate(m, [&](int32_t i) { return (below(r, 17) - 8 + i / 64) / 8.0; });
-         }},
-        {"reversed", [](Random&, int32_t m) { return generate(m, [&](int32_t i) { return double(m - i); }); }},
-        {"sorted", [](Random&, int32_t m) { return generate(m, [&](int32_t i) { return double(i); }); }},
-        {"staircase",
-         [](Random&, int32_t m) { return generate(m, [&](int32_t i) { return i == m - 1 ? 0.0 : double(i + 1); }); }},
-        {"ramp after an outlier of 10",
-         [](Random&, int32_t m) { return generate(m, [&](int32_t i) { return i == 0 ? 10.0 : double(i) / m; }); }},
-        {"ramp after an outlier of 100",
-         [](Random&, int32_t m) { return generate(m, [&](int32_t i) { return i == 0 ? 100.0 : double(i) / m; }); }},
-        {"blocks of equal values",
-         [](Random& r, int32_t m) { return stretches(r, m, [&] { return below(r, 9) / 4.0; }); }},
-        {"subnormal", [](Random& r, int32_t m) { return generate(m, [&](int32_t) { return normal(r) * 1e-310; }); }},
-        {"near overflow",
-         [](Random& r, int32_t m) { return generate(m, [&](int32_t) { return uniform(r, -1, 1) * 1.7e308; }); }},
-        {"noise with NaN and infinities",
-         [](Random& r, int32_t m) {
-             const double special[] = {kNaN, kInf, -kInf};
-             return generate(m, [&](int32_t) { return below(r, 40) == 0 ? special[below(r, 3)] : normal(r); });
-         }},
-        {"calibration labels",
-         [](Random& r, int32_t m) {
-             // 1 with a chance that grows along the column from 2% to 98%, else 0.
-             return generate(
-                 m, [&](int32_t i) { return uniform(r, 0, 1) < 1 / (1 + std::exp(4 - 8.0 * i / m)) ? 1.0 : 0.0; });
-         }},
-        {"signed zeros among small integers",
-         [](Random& r, int32_t m) {
-             // +0 and -0 side by side, inside runs and at their ends.
-             return generate(m, [&](int32_t i) {
-                 const int32_t kind = below(r, 5);
-                 return kind == 0 ? 0.0 : kind == 1 ? -0.0 : double(below(r, 3) - 1 + i / 50);
-             });
-         }},
-        {"trend over huge and tiny scales",
-         [](Random& r, int32_t m) {
-             return generate(m, [&](int32_t i) {
-                 const double level = double(i) / m + normal(r);
-                 return std::ldexp(level, below(r, 3) * 300 - 300);
-             });
-         }},
-        // +1 and -1 cancel exactly, so means of +0 (and of -0, with negative
-        // weights) meet the zeros of either sign at the ends of runs.
-        {"signed zeros",
-         [](Random& r, int32_t m) {
-             const double pick[] = {0.0, -0.0, 0.0, -0.0, 1.0, -1.0, 0.5, -0.5};
-             return generate(m, [&](int32_t) { return pick[below(r, 8)]; });
-         }},
-        // Stretches whose totals cross 2^-1021, below which every sum is
-        // exact and the closed form counts in units of 2^-1074.
-        {"stretches near the smallest normal",
-         [](Random& r, int32_t m) {
-             return stretches(r, m, [&] {
-                 const double sign = below(r, 4) == 0 ? -1 : 1;
-                 switch (below(r, 4)) {
-                     case 0:
-                         return sign * (kMinNormal + (below(r, 9) - 4) * kDenormMin);
-                     case 1:
-                         return sign * (2 * kMinNormal + (below(r, 9) - 4) * kDenormMin);
-                     case 2: {
-                         const double significand = 1.0 + below(r, 8);
-                         return sign * std::ldexp(significand, -1030 - below(r, 8));
-                     }
-                     default:
-                         return sign * below(r, 64) * kDenormMin;
-                 }
-             });
-         }},
-    };
-    return families;
-}
-
-const std::vector<NamedFamily>& weightFamilies() {
-    static const std::vector<NamedFamily> families = {
-        {"unit", [](Random&, int32_t m) { return std::vector<double>(m, 1.0); }},
-        {"equal non-unit", [](Random&, int32_t m) { return std::vector<double>(m, 0.3); }},
-        {"random positive",
-         [](Random& r, int32_t m) { return generate(m, [&](int32_t) { return uniform(r, 0.01, 2); }); }},
-        {"equal in stretches", [](Random& r, int32_t m) { return stretches(r, m, [&] { return 0.5 + below(r, 3); }); }},
-        {"small integers",
-         [](Random& r, int32_t m) { return generate(m, [&](int32_t) { return 1.0 + below(r, 3); }); }},
-        {"zero and negative among positive",
-         [](Random& r, int32_t m) {
-             return generate(m, [&](int32_t) {
-                 const int32_t kind = below(r, 10);
-                 return kind == 0 ? 0.0 : kind == 1 ? -uniform(r, 0, 1) : uniform(r, 0, 2);
-             });
-         }},
-        {"mixed signs", [](Random& r, int32_t m) { return generate(m, [&](int32_t) { return uniform(r, -1, 2); }); }},
-        {"with NaN and infinities",
-         [](Random& r, int32_t m) {
-             const double special[] = {kNaN, kInf, -kInf, 0.0};
-             return generate(m, [&](int32_t) { return below(r, 50) == 0 ? special[below(r, 4)] : 1.0; });
-         }},
-        // Weight totals near 2^-1022, in stretches of equal weights.
-        {"near the smallest normal",
-         [](Random& r, int32_t m) {
-             return stretches(r, m, [&] {
-                 return below(r, 2) ? kMinNormal + below(r, 3) * kDenormMin : (1 + below(r, 4)) * kDenormMin;
-             });
-         }},
-    };
-    return families;
-}
 
 // A matrix of columns in padded buffers, as three views would address it.
 struct Matrix {
@@ -250,9 +102,9 @@ Matrix makeMatrix(Random& random, int32_t m, const std::vector<std::vector<doubl
     Matrix matrix;
     matrix.rows = m;
     matrix.columns = static_cast<int32_t>(values.size());
-    matrix.yStride = m + below(random, 4);
-    matrix.wStride = m + below(random, 4);
-    matrix.xStride = m + below(random, 4);
+    matrix.yStride = m + random.below(4);
+    matrix.wStride = m + random.below(4);
+    matrix.xStride = m + random.below(4);
     matrix.y.assign(matrix.yStride * matrix.columns + 1, 777.0);
     matrix.w.assign(matrix.wStride * matrix.columns + 1, -555.0);
     for (int32_t j = 0; j < matrix.columns; ++j) {
@@ -302,12 +154,12 @@ TEST_P(IsotonicColumnsDifferential, EveryLengthUpToThousands) {
     for (int32_t m = 0; m <= 2500; ++m) {
         // The plain form takes thousands of passes over a long ramp after an
         // outlier; longer ramps are left to the tests of every family.
-        size_t family = m % values.size();
-        if (m > 600 && (family == 6 || family == 7)) family = 1;
-        const NamedFamily& value = values[family];
-        const NamedFamily& weight = weights[(m / values.size()) % weights.size()];
-        SCOPED_TRACE(std::string(value.name) + " with " + weight.name + " weights, m = " + std::to_string(m));
-        const std::vector<std::vector<double>> columns = {value.make(random, m), value.make(random, m)};
+        const ValueFamily* value = &values[m % values.size()];
+        if (m > 600 && value->row == valueFamily("ramp after an outlier of 10").row)
+            value = &valueFamily("trend plus noise");
+        const WeightFamily& weight = weights[(m / values.size()) % weights.size()];
+        SCOPED_TRACE(std::string(value->name) + " with " + weight.name + " weights, m = " + std::to_string(m));
+        const std::vector<std::vector<double>> columns = {value->make(random, m), value->make(random, m)};
         const std::vector<std::vector<double>> columnWeights = {weight.make(random, m), weight.make(random, m)};
         Matrix matrix = makeMatrix(random, m, columns, columnWeights);
         expectSameFit(matrix);
@@ -323,32 +175,42 @@ TEST_P(IsotonicColumnsDifferential, EveryFamilyAtLongerLengths) {
     }
 }
 
+// One large column of the families named, with `seed`.
+void expectSameFitOfLargeColumn(uint64_t seed, const char* values, const char* weights, int32_t m) {
+    SCOPED_TRACE(std::string(values) + " with " + weights + " weights, m = " + std::to_string(m));
+    Random random(seed);
+    const std::vector<double> column = valueFamily(values).make(random, m);
+    const std::vector<double> columnWeights = weightFamily(weights).make(random, m);
+    Matrix matrix = makeMatrix(random, m, {column}, {columnWeights});
+    expectSameFit(matrix);
+}
+
 TEST_P(IsotonicColumnsDifferential, LargeColumns) {
-    Random random(14);
-    const auto& values = valueFamilies();
-    const auto& weights = weightFamilies();
     const struct {
-        size_t value, weight;
+        const char *values, *weights;
         int32_t m;
     } cases[] = {
-        {1, 0, 1000000},                   // trend plus noise, unit weights
-        {1, 2, 200000},                    // trend plus noise, random weights
-        {0, 3, 200000},                    // noise, weights equal in stretches
-        {8, 0, 200000},                    // blocks of equal values
-        {5, 0, 20000},                     // staircase
-        {6, 0, 20000},                     // ramps after early outliers
-        {7, 1, 20000},   {11, 6, 100000},  // NaN and infinities, mixed weights
-        {12, 0, 300000},                   // calibration labels, dense passes first
-        {12, 2, 300000},
+        {"trend plus noise", "unit", 1000000},
+        {"trend plus noise", "random positive", 200000},
+        {"noise", "equal in stretches", 200000},
+        {"blocks of equal values", "unit", 200000},
+        {"staircase", "unit", 20000},
+        {"ramp after an outlier of 10", "unit", 20000},
+        {"ramp after an outlier of 100", "equal non-unit", 20000},
+        {"NaNs and infinities on a trend", "mixed signs", 100000},
+        // Dense passes first.
+        {"calibration labels", "unit", 300000},
+        {"calibration labels", "random positive", 300000},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(values[c.value].name) + " with " + weights[c.weight].name +
-                     " weights, m = " + std::to_string(c.m));
-        const std::vector<double> column = values[c.value].make(random, c.m);
-        const std::vector<double> columnWeights = weights[c.weight].make(random, c.m);
-        Matrix matrix = makeMatrix(random, c.m, {column}, {columnWeights});
-        expectSameFit(matrix);
-    }
+    uint64_t seed = 14;
+    for (const auto& c : cases) expectSameFitOfLargeColumn(seed++, c.values, c.weights, c.m);
+}
+
+// A random walk with uneven weights at 2^19 rows, from which on the dense
+// passes stop at a lower density (rowsPerDenseRun): hundreds of passes, most
+// of them revisits whose runs are summed row by row.
+TEST_P(IsotonicColumnsDifferential, LargeRandomWalkWithUnevenWeights) {
+    expectSameFitOfLargeColumn(24, "random walk", "random positive", 1 << 19);
 }
 
 // Columns in increasing order but for one row, at every position of
@@ -375,7 +237,7 @@ TEST_P(IsotonicColumnsDifferential, OrderedColumnsButForOneRow) {
             std::vector<std::vector<double>> weights;
             for (int kind = 0; kind < 5; ++kind)
                 weights.push_back(kind % 2 == 0 ? std::vector<double>(m, 1.0)
-                                                : generate(m, [&](int32_t) { return uniform(random, 0, 1); }));
+                                                : generate(m, [&](int32_t) { return random.unit(); }));
             Matrix matrix = makeMatrix(random, m, columns, weights);
             expectSameFit(matrix);
             if (HasFailure()) return;
@@ -397,7 +259,7 @@ TEST_P(IsotonicColumnsDifferential, DecreasingColumnsButForOneRow) {
                 column[row] = kind == 0 ? column[row - 1] + 0.5 : kind == 1 ? kNaN : column[row - 1];
                 columns.push_back(column);
                 weights.push_back(kind == 1 ? std::vector<double>(m, 1.0)
-                                            : generate(m, [&](int32_t) { return uniform(random, 0, 1); }));
+                                            : generate(m, [&](int32_t) { return random.unit(); }));
             }
             SCOPED_TRACE("m = " + std::to_string(m) + ", row " + std::to_string(row));
             Matrix matrix = makeMatrix(random, m, columns, weights);
@@ -418,8 +280,8 @@ TEST_P(IsotonicColumnsDifferential, NaNAndInfinitiesInEveryPosition) {
                 for (bool inWeights : {false, true}) {
                     SCOPED_TRACE("m = " + std::to_string(m) + ", row " + std::to_string(row) + ", " +
                                  std::to_string(special) + (inWeights ? " in the weights" : " in the values"));
-                    std::vector<double> staircase = valueFamilies()[5].make(random, m);
-                    std::vector<double> noise = valueFamilies()[0].make(random, m);
+                    std::vector<double> staircase = valueFamily("staircase").make(random, m);
+                    std::vector<double> noise = valueFamily("noise").make(random, m);
                     std::vector<double> unit(m, 1.0), other(m, 1.0);
                     (inWeights ? unit : staircase)[row] = special;
                     (inWeights ? other : noise)[row] = special;
@@ -578,7 +440,7 @@ TEST_P(IsotonicColumnsDifferential, NaNPayloadsOfWeightsReachTheMeanAsInThePlain
     Random random(16);
     const double payloadA = std::nan("7"), payloadB = -std::nan("12");
     for (int32_t m : {3, 40, 300}) {
-        std::vector<double> reversed = valueFamilies()[3].make(random, m);
+        std::vector<double> reversed = valueFamily("reversed").make(random, m);
         std::vector<double> equal(m, payloadA), twoKinds(m, 1.0);
         twoKinds[m / 3] = payloadA;
         twoKinds[m / 2] = payloadB;
@@ -615,40 +477,85 @@ void expectSameColumnFit(const std::vector<double>& y, const std::vector<double>
     }
 }
 
-std::vector<double> randomWalk(Random& random, int32_t m, double grid) {
-    double level = 0.0;
-    return generate(m, [&](int32_t) {
-        level += normal(random);
-        return grid > 0 ? std::round(level / grid) * grid : level;
-    });
-}
-
 TEST_P(IsotonicColumnsDifferential, RevisitedRunsSummedEitherWay) {
     Random random(17);
     const struct {
-        const char* name;
-        double grid;  // values rounded to multiples of it (0: not rounded)
-        int weights;  // 0 unit, 1 uniform on (0, 1), 2 zero and negative among positive
+        const char *values, *weights;
     } families[] = {
-        {"random walk, unit weights", 0, 0},
-        {"random walk, random weights", 0, 1},
-        {"random walk on a grid of 0.25, unit weights", 0.25, 0},
-        {"random walk on a grid of 0.25, random weights", 0.25, 1},
-        {"random walk, zero and negative weights", 0, 2},
+        {"random walk", "unit"},
+        {"random walk", "uniform on [0, 1)"},
+        {"random walk on a quarter grid", "unit"},
+        {"random walk on a quarter grid", "uniform on [0, 1)"},
+        {"random walk on a quarter grid", "unit but the first"},
+        {"random walk", "zero and negative among positive"},
     };
     for (const auto& family : families) {
         for (int32_t m : {64, 65, 1000, 30000}) {
-            SCOPED_TRACE(std::string(family.name) + ", m = " + std::to_string(m));
-            const std::vector<double> y = randomWalk(random, m, family.grid);
-            const std::vector<double> w = generate(m, [&](int32_t) {
-                if (family.weights == 0) return 1.0;
-                if (family.weights == 1) return uniform(random, 0, 1);
-                const int32_t kind = below(random, 10);
-                return kind == 0 ? 0.0 : kind == 1 ? -uniform(random, 0, 1) : uniform(random, 0, 2);
-            });
+            SCOPED_TRACE(std::string(family.values) + " with " + family.weights + " weights, m = " + std::to_string(m));
+            const std::vector<double> y = valueFamily(family.values).make(random, m);
+            const std::vector<double> w = weightFamily(family.weights).make(random, m);
             expectSameColumnFit(y, w);
             if (HasFailure()) return;
         }
+    }
+}
+
+// NaNs between rows that would pool if a NaN continued a run: above a
+// lower row, below a higher one, and both, beside runs that the first pass
+// replaces. Packed, every pass is a whole-column one; spread over rising
+// rows, the next passes revisit those runs; long, dense passes come first.
+// A pass that let a NaN continue a run would pool it into a NaN mean, and
+// as such runs are never listed, the fit would still end: with NaNs where
+// the rows beside them belong.
+TEST_P(IsotonicColumnsDifferential, NaNsEndEveryRunTheyMeet) {
+    const double nans[] = {kNaN, -kNaN, std::nan("3")};
+    const struct {
+        int32_t units, rising;  // units, and rising rows after each
+    } layouts[] = {{12, 0}, {40, 0}, {40, 130}, {4000, 0}};
+    for (const auto& layout : layouts) {
+        for (int32_t head : {0, 300}) {
+            SCOPED_TRACE(std::to_string(layout.units) + " units, " + std::to_string(layout.rising) +
+                         " rising rows after each, after " + std::to_string(head) + " rising rows");
+            std::vector<double> y;
+            for (int32_t i = 0; i < head; ++i) y.push_back(-1000.0 + i);
+            for (int32_t unit = 0; unit < layout.units; ++unit) {
+                const double level = 10.0 * unit, nan = nans[unit % 3];
+                for (double v : {level + 3, nan, level + 1, level + 2.5, level + 2, nan, level + 5, level + 4})
+                    y.push_back(v);
+                for (int32_t k = 0; k < layout.rising; ++k) y.push_back(level + 6 + 3.0 * k / layout.rising);
+            }
+            std::vector<double> w;
+            for (size_t i = 0; i < y.size(); ++i) w.push_back(1.0 + double(i % 3));
+            Random random(19);
+            Matrix matrix = makeMatrix(random, static_cast<int32_t>(y.size()), {y}, {w});
+            expectSameFit(matrix);
+            expectSameColumnFit(y, w);
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// A column whose weights are all equal but the first row's: a random walk of
+// 128 rows on a grid of 0.25 (here in quarters), with unit weights below a
+// weight of 2. Its passes sum stretches of one value long enough for the
+// column-wide check of equal weights to run, and then revisit a run that
+// begins at row 0, which only that check (not the listed runs' own) can
+// tell is not of equal weights.
+TEST_P(IsotonicColumnsDifferential, WeightsEqualButTheFirstRowsInRevisitedRuns) {
+    const int32_t quarters[] = {
+        18,  22,  19,  22,  29,  24,  14,  17,  6,   10,  6,   6,   3,   0,   2,   11,  9,   7,   4,   8,   9,   9,
+        5,   9,   9,   8,   4,   2,   0,   -5,  -6,  -6,  -3,  -10, -13, -12, -15, -15, -14, -8,  -6,  -6,  -5,  -10,
+        -9,  -11, -12, -11, -10, -16, -18, -20, -17, -15, -17, -23, -22, -32, -39, -38, -41, -34, -37, -38, -32, -35,
+        -38, -37, -34, -37, -37, -37, -33, -34, -30, -29, -33, -37, -31, -27, -33, -28, -29, -25, -19, -13, -14, -9,
+        -20, -17, -23, -21, -20, -20, -18, -15, -16, -20, -17, -20, -13, -12, -15, -17, -16, -18, -21, -28, -26, -26,
+        -26, -26, -27, -30, -24, -25, -26, -25, -23, -26, -26, -30, -32, -27, -30, -25, -21, -19};
+    std::vector<double> y, w;
+    for (int32_t q : quarters) y.push_back(q / 4.0);
+    for (double first : {2.0, 0.5, 0.0, -1.0}) {
+        SCOPED_TRACE("the first weight " + std::to_string(first));
+        w.assign(y.size(), 1.0);
+        w[0] = first;
+        expectSameColumnFit(y, w);
     }
 }
 
@@ -660,8 +567,8 @@ TEST_P(IsotonicColumnsDifferential, SpecialValuesInEveryPositionOfRevisitedColum
     const int32_t m = 150;
     for (double special : specials) {
         for (bool inWeights : {false, true}) {
-            const std::vector<double> walk = randomWalk(random, m, 0);
-            const std::vector<double> weights = generate(m, [&](int32_t) { return uniform(random, 0, 1); });
+            const std::vector<double> walk = valueFamily("random walk").make(random, m);
+            const std::vector<double> weights = weightFamily("uniform on [0, 1)").make(random, m);
             for (int32_t row = 0; row < m; ++row) {
                 SCOPED_TRACE(std::to_string(special) + " in row " + std::to_string(row) + " of the " +
                              (inWeights ? "weights" : "values"));

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
+#include "column_families.h"
 #include "reference_cores.h"
 #include "run_totals.h"
 #include "support.h"
@@ -34,13 +34,12 @@ inline void expectSameTotals(const RunTotals& actual, const RunTotals& expected)
 
 // Stretches of one value each, of lengths on both sides of the lengths at
 // which the closed form takes over.
-inline std::vector<double> stretchesOf(std::mt19937_64& random, int32_t m, bool equalValues) {
+inline std::vector<double> stretchesOf(Random& random, int32_t m, bool equalValues) {
     const int32_t lengths[] = {1, 2, 15, 16, 17, 63, 64, 65, 300};
-    std::normal_distribution<double> value(0, 1);
     std::vector<double> column;
     while (static_cast<int32_t>(column.size()) < m) {
-        const int32_t length = lengths[random() % 9];
-        column.insert(column.end(), equalValues ? length : 1, value(random));
+        const int32_t length = lengths[random.below(9)];
+        column.insert(column.end(), equalValues ? length : 1, random.normal());
     }
     column.resize(m);
     return column;

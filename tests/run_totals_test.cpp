@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,17 +14,17 @@
 namespace {
 
 TEST(RunTotals, AddRowsMatchesTheRowByRowSums) {
-    std::mt19937_64 random(21);
+    Random random(21);
     const int32_t m = 3000;
     for (int trial = 0; trial < 40; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         const std::vector<double> v = stretchesOf(random, m, true);
         std::vector<double> w = stretchesOf(random, m, trial % 2 == 0);
         if (trial % 4 == 0) w.assign(m, 1.0);
-        const int32_t first = static_cast<int32_t>(random() % 100);
+        const int32_t first = static_cast<int32_t>(random.next() % 100);
         // Short runs too, summed in the header's own loop.
-        const int32_t last =
-            trial % 3 == 0 ? first + static_cast<int32_t>(random() % 80) : m - 1 - static_cast<int32_t>(random() % 100);
+        const int32_t last = trial % 3 == 0 ? first + static_cast<int32_t>(random.next() % 80)
+                                            : m - 1 - static_cast<int32_t>(random.next() % 100);
         const RunTotals start{static_cast<double>(trial), 0.1 * trial};
         RunTotals totals = start, either = start;
         addRowsFindingStretches(totals, v.data(), w.data(), first, last);
@@ -36,7 +35,7 @@ TEST(RunTotals, AddRowsMatchesTheRowByRowSums) {
 }
 
 TEST(RunTotals, AddEqualRowsMatchesTheRowByRowSumsAndTellsWhetherTheWeightsAreEqual) {
-    std::mt19937_64 random(22);
+    Random random(22);
     for (int32_t length : {1, 2, 15, 16, 17, 100, 5000}) {
         for (int kind = 0; kind < 3; ++kind) {
             SCOPED_TRACE("length " + std::to_string(length) + ", weights of kind " + std::to_string(kind));

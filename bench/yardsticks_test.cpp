@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "column_families.h"
 #include "reference_cores.h"
 #include "summed_rows.h"
 
@@ -24,20 +24,17 @@ struct Column {
 // Short columns of noise, random walks and ties on a grid, with unit or
 // random positive weights.
 std::vector<Column> randomColumns() {
-    std::mt19937_64 random(12);
-    std::normal_distribution<double> normal(0, 1);
-    std::uniform_real_distribution<double> weight(0, 1);
-    std::uniform_int_distribution<int> grid(-3, 3), length(1, 40);
+    Random random(12);
     std::vector<Column> columns;
     for (int k = 0; k < 300; ++k) {
         Column column;
         double walk = 0;
-        for (int i = 0, m = length(random); i < m; ++i) {
-            walk += normal(random);
-            column.y.push_back(k % 3 == 0   ? normal(random)
+        for (int i = 0, m = 1 + static_cast<int>(random.below(40)); i < m; ++i) {
+            walk += random.normal();
+            column.y.push_back(k % 3 == 0   ? random.normal()
                                : k % 3 == 1 ? walk
-                                            : grid(random) / 2.0);
-            column.w.push_back(k % 2 == 0 ? 1.0 : weight(random));
+                                            : (static_cast<int>(random.below(7)) - 3) / 2.0);
+            column.w.push_back(k % 2 == 0 ? 1.0 : random.unit());
         }
         columns.push_back(column);
     }

@@ -2,20 +2,17 @@
 // the bench reads) against the count of the straightforward passes, on every path set.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "column_families.h"
 #include "counting_cores.h"
 #include "reference_cores.h"
 #include "summed_rows.h"
 
 namespace {
-
-using Random = std::mt19937_64;
 
 // Every path set this processor runs, with each way of summing a revisited
 // run and every long last run in binades or none, and once with one dense
@@ -51,35 +48,20 @@ struct Column {
 // last runs, NaNs that split the column, and runs whose mean is NaN.
 std::vector<Column> columns() {
     Random random(23);
-    std::normal_distribution<double> gaussian(0, 1);
-    std::uniform_real_distribution<double> uniform(0, 1), spread(0.1, 2.0);
     std::vector<Column> made;
     for (const int32_t m : {2, 3, 100, 255, 5001, 50003, 300001}) {
-        auto add = [&](const std::string& name, auto value, bool uneven) {
-            Column c{name + ", m = " + std::to_string(m), std::vector<double>(m), std::vector<double>(m, 1.0)};
-            for (int32_t i = 0; i < m; ++i) {
-                c.y[i] = value(i, i == 0 ? 0.0 : c.y[i - 1]);
-                if (uneven) c.w[i] = spread(random);
-            }
-            made.push_back(std::move(c));
+        auto add = [&](const std::string& name, const char* values, const char* weights) {
+            made.push_back({name + ", m = " + std::to_string(m), valueFamily(values).make(random, m),
+                            weightFamily(weights).make(random, m)});
         };
-        auto walk = [&](int32_t, double above) { return above + gaussian(random); };
-        auto trend = [&](int32_t i, double) { return static_cast<double>(i) / m + gaussian(random); };
-        auto labels = [&](int32_t i, double) {
-            return uniform(random) < 1 / (1 + std::exp(4 - 8.0 * (i + 1) / m)) ? 1.0 : 0.0;
-        };
-        add("random walk, unit weights", walk, false);
-        add("random walk, uneven weights", walk, true);
-        add("trend plus noise, unit weights", trend, false);
-        add("calibration labels, uneven weights", labels, true);
-        // NaNs end runs; an infinite weight next to a zero one makes a NaN mean.
-        add(
-            "noise with NaNs and infinite weights",
-            [&](int32_t i, double) {
-                return i % 97 == 50 ? std::numeric_limits<double>::quiet_NaN() : std::round(4 * gaussian(random));
-            },
-            true);
+        add("random walk, unit weights", "random walk", "unit");
+        add("random walk, uneven weights", "random walk", "uniform on [0.1, 2)");
+        add("trend plus noise, unit weights", "trend plus noise", "unit");
+        add("calibration labels, uneven weights", "calibration labels", "uniform on [0.1, 2)");
+        // NaNs end runs; infinite weights make NaN and infinite means.
+        add("ties with NaNs and infinite weights", "ties on an eighth grid", "uniform on [0.1, 2)");
         Column& last = made.back();
+        for (int32_t i = 50; i < m; i += 97) last.y[i] = std::numeric_limits<double>::quiet_NaN();
         for (int32_t i = 7; i < m; i += 211) last.w[i] = std::numeric_limits<double>::infinity();
     }
     return made;
