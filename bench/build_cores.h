@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "dense_pass.h"
 #include "fit_column.h"
@@ -28,3 +29,8 @@ inline BuildCores thisBuildsCores() {
 // What the library of the user-flags build exports, by name: the address of
 // its BuildCores.
 inline constexpr const char* kUserBuildCoresSymbol = "userBuildCores";
+
+// What the entry point `symbol` of the library `file`, beside this
+// executable, returns (a copy of the cores built otherwise); loaded on
+// first call, and the run ends, naming `what`, if it cannot be.
+const void* entryOfLibraryBeside(const std::string& file, const char* symbol, const std::string& what);

@@ -3,13 +3,11 @@
 #include "growth.h"
 
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -38,8 +36,7 @@ const Family families[] = {
     {"walk", "random walk, unit weights", "random walk", "unit"},
     {"walk-uneven", "random walk, uneven weights (0.1-2.0)", "random walk", "uniform on [0.1, 2)"},
     {"trend", "trend plus noise, unit weights", "trend plus noise", "unit"},
-    {"calibration-uneven", "calibration labels, uneven weights (0.1-2.0)", "calibration labels",
-     "uniform on [0.1, 2)"},
+    {"calibration-uneven", "calibration labels, uneven weights (0.1-2.0)", "calibration labels", "uniform on [0.1, 2)"},
 };
 
 constexpr int32_t kSizes[] = {10000, 100000, 1000000, 10000000};
@@ -87,17 +84,8 @@ size_t bitsHash(const std::vector<double>& x) {
 // The copy of the core that counts the rows it sums, from the library
 // beside this executable, loaded on first use.
 const CountingCores& countingBuild() {
-    static const CountingCores* cores = [] {
-        const std::string path =
-            (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "counting_cores.so").string();
-        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            std::cerr << "Cannot load the counting build of the core: " << dlerror() << '\n';
-            std::exit(1);
-        }
-        using Entry = const CountingCores* (*)();
-        return reinterpret_cast<Entry>(dlsym(library, kCountingCoresSymbol))();
-    }();
+    static const CountingCores* cores = static_cast<const CountingCores*>(
+        entryOfLibraryBeside("counting_cores.so", kCountingCoresSymbol, "the counting build of the core"));
     return *cores;
 }
 

@@ -41,21 +41,24 @@ namespace {
 // The user-flags build's cores, from the library beside this executable,
 // loaded on first use; nothing runs without them.
 const BuildCores& userBuildCores() {
-    static const BuildCores* cores = [] {
-        std::string path = host::pluginPath("user_build_cores");
-        path = path.substr(0, path.find_last_of('/') + 1) + "user_build_cores.so";
-        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            std::cerr << "Cannot load the -O2 build of the cores: " << dlerror() << '\n';
-            std::exit(1);
-        }
-        using Entry = const BuildCores* (*)();
-        return reinterpret_cast<Entry>(dlsym(library, kUserBuildCoresSymbol))();
-    }();
+    static const BuildCores* cores = static_cast<const BuildCores*>(
+        entryOfLibraryBeside("user_build_cores.so", kUserBuildCoresSymbol, "the -O2 build of the cores"));
     return *cores;
 }
 
 }  // namespace
+
+const void* entryOfLibraryBeside(const std::string& file, const char* symbol, const std::string& what) {
+    std::string path = host::pluginPath("user_build_cores");
+    path = path.substr(0, path.find_last_of('/') + 1) + file;
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        std::cerr << "Cannot load " << what << ": " << dlerror() << '\n';
+        std::exit(1);
+    }
+    using Entry = const void* (*)();
+    return reinterpret_cast<Entry>(dlsym(library, symbol))();
+}
 
 const BuildCores& Build::cores() const {
     static const BuildCores release = thisBuildsCores();
@@ -67,14 +70,12 @@ std::vector<std::string>& bitsDiffer() {
     return differ;
 }
 
-void checkBits(benchmark::State& state, const std::string& name, const std::string& work, const double* x,
-               size_t n) {
+void checkBits(benchmark::State& state, const std::string& name, const std::string& work, const double* x, size_t n) {
     static std::map<std::string, size_t> first;
     const size_t hash =
         std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(x), n * sizeof *x));
     const auto kept = first.emplace(work, hash).first;
     if (kept->second == hash) return;
-    if (std::find(bitsDiffer().begin(), bitsDiffer().end(), name) == bitsDiffer().end())
-        bitsDiffer().push_back(name);
+    if (std::find(bitsDiffer().begin(), bitsDiffer().end(), name) == bitsDiffer().end()) bitsDiffer().push_back(name);
     state.SkipWithError("its result has other bits than the same work in another build or path");
 }

@@ -49,8 +49,7 @@ std::vector<std::string>& bitsDiffer();
 // Checks, outside the timing, that `n` doubles from benchmark `name` have the
 // bits of the first result kept under `work`; an error of the benchmark
 // where not, which the table reports.
-void checkBits(benchmark::State& state, const std::string& name, const std::string& work, const double* x,
-               size_t n);
+void checkBits(benchmark::State& state, const std::string& name, const std::string& work, const double* x, size_t n);
 
 // The sections of the benchmarks, each in a file of its own: each registers
 // its benchmarks and adds its rows (and notes) to the table.
