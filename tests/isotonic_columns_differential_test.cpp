@@ -5,6 +5,7 @@
 // stride.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -691,6 +692,71 @@ TEST_P(IsotonicColumnsDifferential, ListedRunsAroundTheListCapacity) {
             }
         }
         expectSameColumnFit(y, w);
+    }
+}
+
+// Runs listed beyond the stack's list are kept in their own rows, and the
+// revisit passes read both lists in row order and write each kept run to
+// a slot of the stack it freed or into its own rows. Forced by stacks of 1,
+// 3, 16 and 200 runs on every pairing of families and on random walks,
+// with each way of summing a revisited run; taken at the stack's own
+// capacity by columns of 2^21 rows, where it decides (one listed run for
+// every 64 rows would allow 32768).
+TEST_P(IsotonicColumnsDifferential, RunsListedInTheColumnBeyondTheStack) {
+    Random random(24);
+    auto expectSame = [&](const std::vector<double>& y, const std::vector<double>& w,
+                          std::initializer_list<int32_t> capacities) {
+        const int32_t m = static_cast<int32_t>(y.size());
+        std::vector<double> plain = y;
+        reference::fitColumn(plain.data(), w.data(), m);
+        for (const int32_t capacity : capacities) {
+            for (RevisitSums sums : {RevisitSums::chosen, RevisitSums::byStretches, RevisitSums::byRows}) {
+                FitPolicy policy{pathSet().paths};
+                policy.listedRunsCapacity = capacity;
+                policy.revisitSums = sums;
+                std::vector<double> fast = y;
+                fitColumn(fast.data(), w.data(), m, policy);
+                for (int32_t i = 0; i < m; ++i) {
+                    if (bitsOf(fast[i]) != bitsOf(plain[i])) {
+                        ADD_FAILURE() << capacity << " runs on the stack, revisit sums " << static_cast<int>(sums)
+                                      << ": row " << i << " is " << fast[i] << ", the plain form gives " << plain[i];
+                        return;
+                    }
+                }
+            }
+        }
+    };
+    const auto& values = valueFamilies();
+    const auto& weights = weightFamilies();
+    for (const NamedFamily& value : values) {
+        for (const NamedFamily& weight : weights) {
+            SCOPED_TRACE(std::string(value.name) + " with " + weight.name + " weights");
+            expectSame(value.make(random, 3000), weight.make(random, 3000), {1, 3, 16});
+            if (HasFailure()) return;
+        }
+    }
+    for (double grid : {0.0, 0.25}) {
+        for (const NamedFamily& weight : weights) {
+            for (int32_t m : {5000, 40000}) {
+                SCOPED_TRACE("random walk on a grid of " + std::to_string(grid) + ", " + weight.name +
+                             " weights, m = " + std::to_string(m));
+                expectSame(randomWalk(random, m, grid), weight.make(random, m), {1, 3, 16, 200});
+                if (HasFailure()) return;
+            }
+        }
+    }
+    for (const char* name : {"trend plus noise", "calibration labels"}) {
+        const auto family = std::find_if(values.begin(), values.end(),
+                                         [&](const NamedFamily& f) { return std::string(f.name) == name; });
+        ASSERT_NE(family, values.end());
+        for (const char* weightName : {"unit", "random positive"}) {
+            const auto weight = std::find_if(weights.begin(), weights.end(),
+                                             [&](const NamedFamily& f) { return std::string(f.name) == weightName; });
+            ASSERT_NE(weight, weights.end());
+            SCOPED_TRACE(std::string(name) + " with " + weightName + " weights, m = 2^21");
+            expectSame(family->make(random, 1 << 21), weight->make(random, 1 << 21), {FitPolicy::kListedRunsCapacity});
+            if (HasFailure()) return;
+        }
     }
 }
 
