@@ -28,9 +28,7 @@ struct ChoiceSide {
     std::function<std::vector<double>(const FitArrays&, int32_t rows)> result;
 };
 
-std::vector<double> columnResult(const FitArrays& a, int32_t rows) {
-    return {a.x.begin(), a.x.begin() + rows};
-}
+std::vector<double> columnResult(const FitArrays& a, int32_t rows) { return {a.x.begin(), a.x.begin() + rows}; }
 
 // One dense pass on a fresh copy of the column (the copy is timed on both sides).
 ChoiceSide densePass(const std::string& key, const std::string& label, const FitPolicy& policy) {
@@ -54,7 +52,7 @@ ChoiceSide wholeFit(const std::string& key, const std::string& label, const FitP
 
 // The totals of one run of the column's first `rows` rows, summed alone.
 ChoiceSide runTotals(const std::string& key, const std::string& label, const FitPolicy& policy) {
-    auto run = [](int32_t rows) { return RunToSum{0, rows - 1, 0.0, 0.0, false, 0, 0, false}; };
+    auto run = [](int32_t rows) { return RunToSum{0, rows - 1, 0.0, 0.0, false, {0, ListedRuns::kNoRow}, 0, false}; };
     return {"run-sums", "run-sums-" + key, label,
             [=](const BuildCores& cores, FitArrays& a, int32_t rows) {
                 RunToSum one = run(rows);
@@ -62,11 +60,12 @@ ChoiceSide runTotals(const std::string& key, const std::string& label, const Fit
                 a.x[0] = one.weight;
                 a.x[1] = one.weighted;
             },
-            [](const FitArrays& a, int32_t) { return std::vector<double>{a.x[0], a.x[1]}; }};
+            [](const FitArrays& a, int32_t) {
+                return std::vector<double>{a.x[0], a.x[1]};
+            }};
 }
 
-void registerChoice(const std::string& inputKey, int32_t rows, const ChoiceSide& taken,
-                    const ChoiceSide& other) {
+void registerChoice(const std::string& inputKey, int32_t rows, const ChoiceSide& taken, const ChoiceSide& other) {
     static std::set<std::string> registered;
     const FitInput* in = &fitInput(inputKey);
     const std::string shape = sizeName(static_cast<size_t>(rows));

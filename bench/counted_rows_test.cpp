@@ -15,9 +15,10 @@
 namespace {
 
 // Every path set this processor runs, with each way of summing a revisited
-// run and every long last run in binades or none, and once with one dense
-// pass a sweep: the count must not depend on the paths, only on the
-// method's passes.
+// run and every long last run in binades or none, once with one dense
+// pass a sweep and once with 3 runs listed on the stack, the others in the
+// column: the count must not depend on the paths, only on the method's
+// passes.
 std::vector<FitPolicy> policies() {
     std::vector<FitPolicy> made;
     for (const PathSet& set : kPathSets) {
@@ -33,6 +34,9 @@ std::vector<FitPolicy> policies() {
         FitPolicy onePass{set.paths};
         onePass.passesPerSweep = 1;
         made.push_back(onePass);
+        FitPolicy fewOnTheStack{set.paths};
+        fewOnTheStack.listedRunsCapacity = 3;
+        made.push_back(fewOnTheStack);
     }
     return made;
 }

@@ -26,7 +26,8 @@ void registerFloors() {
                 const BuildCores& cores = build->cores();
                 for (auto _ : state) {
                     for (int32_t r = 0; r < runs; ++r)
-                        each[r] = RunToSum{r * length, (r + 1) * length - 1, 0.0, 0.0, false, 0, 0, false};
+                        each[r] = RunToSum{r * length, (r + 1) * length - 1,    0.0, 0.0,
+                                           false,      {0, ListedRuns::kNoRow}, 0,   false};
                     cores.sumRunsInterleaved(a.y.data(), a.w.data(), each, runs, rowByRow, nullptr);
                     benchmark::DoNotOptimize(each);
                 }

@@ -28,7 +28,7 @@ namespace {
 
 // The passes after the dense ones, which keep the run list on the stack
 // (in a frame of its own, so that the dense passes' blocks and the list
-// are never on the stack at once).
+// are never on the stack at once) and, beyond its capacity, in the column.
 NOT_INLINED void passesAfterDensePasses(double* v, const double* w, int32_t m, const FitPolicy& policy) {
     const int64_t rowsPerListedRun = policy.rowsPerListedRun;
     if (m < rowsPerListedRun) {
@@ -37,8 +37,8 @@ NOT_INLINED void passesAfterDensePasses(double* v, const double* w, int32_t m, c
         }
         return;
     }
-    ListedRuns listed;
-    auto fewListed = [&] { return !listed.overflowed() && int64_t{listed.count()} * rowsPerListedRun <= m; };
+    ListedRuns listed(v, policy.listedRunsCapacity);
+    auto fewListed = [&] { return !listed.overflowed() && listed.count() * rowsPerListedRun <= m; };
     do {
         scanWholeColumn(v, w, m, &listed);
     } while (!listed.empty() && !fewListed());
@@ -50,9 +50,9 @@ NOT_INLINED void passesAfterDensePasses(double* v, const double* w, int32_t m, c
 void fitColumn(double* v, const double* w, int32_t m, const FitPolicy& policy) {
     // Passes over the whole column while they replace runs densely: first
     // dense passes, without a branch per run, while they pay; then plain
-    // passes (a list too long to keep, or one listed run for fewer than
-    // policy.rowsPerListedRun rows, where one sweep costs less than widening
-    // and summing run by run); from the first pass that replaces few on,
+    // passes (one listed run for fewer than policy.rowsPerListedRun rows,
+    // where one sweep costs less than widening and summing run by run, or
+    // a list that overflowed); from the first pass that replaces few on,
     // every pass revisits. The list only shrinks from then on, and its runs'
     // interiors are left to be written when they leave it.
     if (noRunOfTwoRows(v, m)) return;

@@ -167,19 +167,23 @@ struct FitPolicy {
     int passesPerSweep = kMaxPassesPerSweep;
 
     // Revisit passes: a pass that replaced at most one run for every
-    // rowsPerListedRun rows of the column, and no more than the list holds,
-    // is followed by a pass that revisits its list; one that replaced more,
-    // by a pass over the whole column (one sweep then costs less than
-    // widening and summing run by run). No pass of a column shorter than
-    // rowsPerListedRun revisits. A list of 16384 runs in place of 4096
-    // changed nothing on random walks of up to 10^6 rows; at 10^7 rows,
-    // where the capacity alone keeps 5 to 24 passes over the whole column,
-    // a list of 2^18 runs took 0.46 to 0.56 of the time on a random walk
-    // with unit weights, and 0.75 to 1.0 on trend plus noise and
-    // calibration labels (AMD EPYC family 26 model 2, two runs; too large
-    // for the stack: docs/speed.md, "Growth with the column").
+    // rowsPerListedRun rows of the column is followed by a pass that
+    // revisits its list; one that replaced more, by a pass over the whole
+    // column (one sweep then costs less than widening and summing run by
+    // run). No pass of a column shorter than rowsPerListedRun revisits. The
+    // list holds kListedRunsCapacity runs on the stack (a list of 16384 in
+    // place of 4096 changed nothing on random walks of up to 10^6 rows) and
+    // the others in the column, each in its own rows (listed_runs.h): with
+    // the stack's list alone, from 2^18 rows on its capacity kept 5 to 24
+    // passes over the whole column at 10^7 rows, and the list in the
+    // column took 0.53 to 0.77 of that time on a random walk with unit
+    // weights, 0.82 to 0.92 on calibration labels (AMD EPYC family 26 model
+    // 2; docs/speed.md, "Growth with the column"). listedRunsCapacity,
+    // at most kListedRunsCapacity, caps the stack's list (the tests take a
+    // few runs, so that short columns list runs in the column too).
     int64_t rowsPerListedRun = 64;
     static constexpr int32_t kListedRunsCapacity = 4096;
+    int32_t listedRunsCapacity = kListedRunsCapacity;
     RevisitSums revisitSums = RevisitSums::chosen;
     // The runs of a revisit pass that are summed row by row wait in batches
     // of this many and are then summed kInterleavedRuns at a time, each a

@@ -23,7 +23,8 @@ using Pair = Lanes<2>;
 struct Chain {
     int32_t run = -1;               // index into the runs; -1 when the chain is idle
     int32_t row = 0;                // the next row to add
-    int32_t next = 0;               // the next listed run not yet entered
+    ListedCursor next{};            // the next listed run not yet entered
+    int32_t held = 0;               // listed runs of the run not yet entered
     int32_t end = 0;                // one past the last row of the segment that holds `row`
     const double* value = nullptr;  // where row `row`'s value is read
     int32_t stride = 1;             // how far `value` moves a row: 0 in a listed run
@@ -33,15 +34,17 @@ struct Chain {
 
 // Moves the chain into the segment that begins at its row.
 inline void enterSegment(Chain& chain, const double* v, const RunToSum& run, const ListedRuns* listed) {
-    if (chain.next < run.to && chain.row == (*listed)[chain.next].first) {
-        const ListedRun& listedRun = (*listed)[chain.next++];
+    const int32_t listedFirst = chain.held > 0 ? listed->firstAt(chain.next) : run.last + 1;
+    if (chain.row == listedFirst) {
+        const ListedRun listedRun = listed->take(chain.next);
+        --chain.held;
         chain.value = v + listedRun.first;
         chain.stride = 0;
         chain.end = listedRun.last + 1;
     } else {
         chain.value = v + chain.row;
         chain.stride = 1;
-        chain.end = chain.next < run.to ? (*listed)[chain.next].first : run.last + 1;
+        chain.end = listedFirst;
     }
 }
 
@@ -188,7 +191,8 @@ void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_
         chain.run = next++;
         const RunToSum& run = runs[chain.run];
         chain.row = run.first;
-        chain.next = listed ? run.from : run.to;
+        chain.next = run.from;
+        chain.held = listed ? run.held : 0;
         chain.common = bitsOf(w[chain.row]);
         enterSegment(chain, v, run, listed);
     };

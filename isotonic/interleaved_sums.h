@@ -15,11 +15,11 @@ struct RunToSum {
     double weight;  // out: the two running totals through row `last`
     double weighted;
     bool equalWeights;  // out: whether all its weights have the bits of w[first]
-    // The listed runs it holds, listed[from ... to - 1] (none when from ==
-    // to): each holds the value of its first row on every row, whatever its
-    // interior holds, and is read from that row alone.
-    int32_t from;
-    int32_t to;
+    // The listed runs it holds, `held` of them from `from` on (none when
+    // `held` is 0): each holds the value of its first row on every row,
+    // whatever its interior holds, and is read from that row alone.
+    ListedCursor from;
+    int32_t held;
     bool summed;  // in: its totals are summed already (stretch by stretch) and are left as they are
 };
 

@@ -28,11 +28,16 @@ int32_t runStart(const double* v, int32_t top, int32_t s) {
     return s;
 }
 
-// Writes the value of each of runs[from] ... runs[to - 1] into its interior,
-// where it is not there yet.
-void fillInteriors(double* v, const ListedRuns& runs, int32_t from, int32_t to) {
-    for (int32_t k = from; k < to; ++k)
-        if (!runs[k].filled) fillRows(v, runs[k].first + 1, runs[k].last - 1, v[runs[k].first]);
+// Writes the value of each of the `count` listed runs from `from` on into
+// its interior, where it is not there yet.
+void fillInteriors(double* v, const ListedRuns& listed, ListedCursor from, int32_t count) {
+    for (int32_t k = 0; k < count; ++k) {
+        const ListedRun run = listed.take(from);
+        if (!run.filled)
+            fillRows(v, run.first + 1, run.last - 1, v[run.first]);
+        else if (run.inColumn)
+            v[run.first + 1] = v[run.first + 2] = v[run.first];
+    }
 }
 
 // The runs of one revisiting pass found and summed, waiting to be written:
@@ -45,12 +50,13 @@ public:
     static constexpr int32_t kCapacity = FitPolicy::kPendingRunsCapacity;
 
     bool full() const { return count_ == kCapacity; }
-    // A run of rows first ... last holding listed[from ... to - 1], to be
-    // summed row by row unless the caller sums it and marks it `summed`.
+    // A run of rows first ... last holding the `held` listed runs from
+    // `from` on, which end before `read`, to be summed row by row unless the
+    // caller sums it and marks it `summed`.
     // It is written field by field where it waits: a run built elsewhere
     // and copied in would be stored in pieces and read back whole, which
     // the processor cannot forward from its stores (a stall a run).
-    RunToSum& add(int32_t first, int32_t last, int32_t from, int32_t to) {
+    RunToSum& add(int32_t first, int32_t last, ListedCursor from, int32_t held, ListedCursor read) {
         RunToSum& run = runs_[count_++];
         run.first = first;
         run.last = last;
@@ -58,21 +64,22 @@ public:
         run.weighted = 0.0;
         run.equalWeights = false;
         run.from = from;
-        run.to = to;
+        run.held = held;
         run.summed = false;
+        read_[count_ - 1] = read;
         return run;
     }
 
     // Sums the runs that wait to be summed row by row, then writes each
     // run's mean in row order and lists the runs that keep one.
-    void finish(double* v, const double* w, ListedRuns& listed, int32_t& kept, const FitPolicy& policy) {
+    void finish(double* v, const double* w, ListedRuns& listed, const FitPolicy& policy) {
         if (std::any_of(runs_, runs_ + count_, [](const RunToSum& run) { return !run.summed; }))
             sumRunsInterleaved(v, w, runs_, count_, policy, &listed);
         for (int32_t r = 0; r < count_; ++r) {
             const RunToSum& run = runs_[r];
             RunTotals totals{run.weight, run.weighted};
             if (std::isnan(totals.weight) || std::isnan(totals.weighted)) {
-                fillInteriors(v, listed, run.from, run.to);
+                fillInteriors(v, listed, run.from, run.held);
                 totals = plainTotalsHoldingNaN(v, w, run.first, run.last);
             }
             const double mean = runMean(totals);
@@ -80,9 +87,8 @@ public:
                 v[run.first] = mean;
                 v[run.last] = mean;
                 // The list is rewritten in place while this pass reads it:
-                // the run goes to index `kept`, which is at most the index
-                // of the first listed run it holds (run.from), read already.
-                listed.set(kept++, {run.first, run.last, totals.weight, run.equalWeights, false});
+                // every listed run this one holds has been read.
+                listed.keep({run.first, run.last, totals.weight, run.equalWeights, false}, read_[r]);
             } else {
                 fillRows(v, run.first, run.last, mean);
             }
@@ -91,7 +97,8 @@ public:
     }
 
 private:
-    RunToSum runs_[kCapacity];  // in row order
+    RunToSum runs_[kCapacity];      // in row order
+    ListedCursor read_[kCapacity];  // where the list was read up to after each
     int32_t count_ = 0;
 };
 
@@ -134,19 +141,17 @@ void sumByStretches(RunToSum& run, const double* v, const double* w, const Liste
         const bool equal = addRowsOfOneValue(totals, v[first], w, first, last, knownEqual);
         equalWeights = equalWeights && equal && sameBits(w[first], w[s]);
     };
-    int32_t r = run.from;
-    if (listed[r].first == s) {
-        totals.weight = listed[r].weight;
-        const bool equal =
-            addProductsOfOneValue(totals, v[s], w, s, listed[r].last, listed[r].equalWeights || allEqual);
-        equalWeights = equal;
-        row = listed[r].last + 1;
-        ++r;
-    }
-    for (; r < run.to; ++r) {
-        if (row < listed[r].first) addStretch(row, listed[r].first - 1, allEqual);
-        addStretch(listed[r].first, listed[r].last, listed[r].equalWeights || allEqual);
-        row = listed[r].last + 1;
+    ListedCursor at = run.from;
+    for (int32_t k = 0; k < run.held; ++k) {
+        const ListedRun held = listed.take(at);
+        if (k == 0 && held.first == s) {
+            totals.weight = held.weight;
+            equalWeights = addProductsOfOneValue(totals, v[s], w, s, held.last, held.equalWeights || allEqual);
+        } else {
+            if (row < held.first) addStretch(row, held.first - 1, allEqual);
+            addStretch(held.first, held.last, held.equalWeights || allEqual);
+        }
+        row = held.last + 1;
     }
     if (row <= run.last) addStretch(row, run.last, allEqual);
     run.weight = totals.weight;
@@ -154,10 +159,11 @@ void sumByStretches(RunToSum& run, const double* v, const double* w, const Liste
     run.equalWeights = equalWeights;
 }
 
-// Whether every listed run from ... to - 1 has weights known to be equal.
-bool listedWeightsEqual(const ListedRuns& listed, int32_t from, int32_t to) {
-    for (int32_t r = from; r < to; ++r)
-        if (!listed[r].equalWeights) return false;
+// Whether each of the `count` listed runs from `from` on has weights known
+// to be equal.
+bool listedWeightsEqual(const ListedRuns& listed, ListedCursor from, int32_t count) {
+    for (int32_t k = 0; k < count; ++k)
+        if (!listed.take(from).equalWeights) return false;
     return true;
 }
 
@@ -173,24 +179,28 @@ bool listedWeightsEqual(const ListedRuns& listed, int32_t from, int32_t to) {
 void revisitOnce(double* v, const double* w, int32_t m, ListedRuns& listed, PendingRuns& pending,
                  ColumnWeights& weights, const FitPolicy& policy) {
     const RevisitSums sums = policy.revisitSums;
-    const int32_t count = listed.count();
-    int32_t kept = 0;
     int32_t done = -1;  // the last row of this pass's latest run
     bool replaced = false;
-    for (int32_t k = 0; k < count;) {
+    ListedCursor at = listed.begin();
+    listed.startRewrite();
+    while (listed.firstAt(at) != ListedRuns::kNoRow) {
         // Rows above `done` still hold the values this pass began with, and
         // the run that ended at `done` ended at a decrease of those values.
-        const int32_t s = runStart(v, done + 1, listed[k].first);
-        int32_t e = listed[k].last;
-        int32_t next = k + 1;  // the first listed run below this run
+        const ListedCursor from = at;
+        const ListedRun firstHeld = listed.take(at);
+        const int32_t s = runStart(v, done + 1, firstHeld.first);
+        int32_t e = firstHeld.last;
+        int32_t held = 1;
         while (e < m - 1 && continuesRun(v[e], v[e + 1])) {
             ++e;
-            if (next < count && e == listed[next].first) e = listed[next++].last;
+            if (e == listed.firstAt(at)) {
+                e = listed.take(at).last;
+                ++held;
+            }
         }
         done = e;
         if (v[s] == v[e]) {  // left alone: its listed runs leave the list
-            fillInteriors(v, listed, k, next);
-            k = next;
+            fillInteriors(v, listed, from, held);
             continue;
         }
         // Stretch by stretch when every listed run it holds is known to have
@@ -198,19 +208,18 @@ void revisitOnce(double* v, const double* w, int32_t m, ListedRuns& listed, Pend
         // else row by row, together with other runs of the pass.
         countSummedRows(e - s + 1);
         replaced = true;
-        RunToSum& run = pending.add(s, e, k, next);
+        RunToSum& run = pending.add(s, e, from, held, at);
         const bool byStretches =
             sums == RevisitSums::byStretches ||
-            (sums == RevisitSums::chosen && (weights.allEqual() || listedWeightsEqual(listed, k, next)));
+            (sums == RevisitSums::chosen && (weights.allEqual() || listedWeightsEqual(listed, from, held)));
         if (byStretches) {
             sumByStretches(run, v, w, listed, weights);
             run.summed = true;
         }
-        if (pending.full()) pending.finish(v, w, listed, kept, policy);
-        k = next;
+        if (pending.full()) pending.finish(v, w, listed, policy);
     }
-    pending.finish(v, w, listed, kept, policy);
-    listed.truncate(kept);
+    pending.finish(v, w, listed, policy);
+    listed.finishRewrite();
     countPass(CountedPass::revisit, replaced);
 }
 

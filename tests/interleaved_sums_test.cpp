@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,8 @@ TEST(InterleavedSums, MatchTheRowByRowSums) {
             // In every other trial, every third run is summed already and
             // must keep the totals it holds.
             const bool done = trial % 2 == 1 && runs.size() % 3 == 0;
-            runs.push_back({row, row + length - 1, done ? -7.0 : 0.0, done ? -7.0 : 0.0, false, 0, 0, done});
+            runs.push_back(
+                {row, row + length - 1, done ? -7.0 : 0.0, done ? -7.0 : 0.0, false, {0, ListedRuns::kNoRow}, 0, done});
             row += length + static_cast<int32_t>(random.next() % 3);
         }
         if (trial % 5 == 0 && !runs.empty()) w[runs.back().last] = -0.0;
@@ -93,12 +95,12 @@ TEST(InterleavedSums, ReadListedRunsFromTheirFirstRows) {
         if (trial % 3 == 0) w.assign(m, 1.0);
         std::vector<double> stale = v;
         std::vector<RunToSum> runs;
-        ListedRuns listed;
+        auto listed = std::make_unique<ListedRuns>(stale.data());
         for (int32_t row = 0; static_cast<int32_t>(runs.size()) < trial;) {
             const bool longLength = random.next() % 6 == 0;
             const int32_t length = 2 + static_cast<int32_t>(random.next() % (longLength ? 6000 : 60));
             if (row + length > m) break;
-            RunToSum run{row, row + length - 1, 0.0, 0.0, false, listed.count(), listed.count(), false};
+            RunToSum run{row, row + length - 1, 0.0, 0.0, false, {listed->onStack(), ListedRuns::kNoRow}, 0, false};
             for (int32_t at = run.first; at < run.last;) {
                 // A listed run from `at`, or a stretch of rows left as they are.
                 const bool longRows = random.next() % 4 == 0;
@@ -108,20 +110,20 @@ TEST(InterleavedSums, ReadListedRunsFromTheirFirstRows) {
                     std::fill(v.begin() + at, v.begin() + end + 1, v[at]);
                     std::fill(stale.begin() + at, stale.begin() + end + 1, std::nan(""));
                     stale[at] = stale[end] = v[at];
-                    listed.add({at, end, 0.0, false, false});
-                    ++run.to;
+                    listed->add({at, end, 0.0, false, false});
+                    ++run.held;
                 }
                 at = end + 1 + static_cast<int32_t>(random.next() % 2);
             }
             runs.push_back(run);
             row += length + static_cast<int32_t>(random.next() % 3);
         }
-        ASSERT_FALSE(listed.overflowed());
+        ASSERT_FALSE(listed->overflowed());
         for (const LastRuns& lastRuns : lastRunSums()) {
             SCOPED_TRACE(lastRuns.name);
             std::vector<RunToSum> summed = runs;
             sumRunsInterleaved(stale.data(), w.data(), summed.data(), static_cast<int32_t>(summed.size()),
-                               lastRuns.policy, &listed);
+                               lastRuns.policy, listed.get());
             for (const RunToSum& run : summed) {
                 SCOPED_TRACE("rows " + std::to_string(run.first) + " to " + std::to_string(run.last));
                 expectSameTotals({run.weight, run.weighted}, addInTurn({}, v, w, run.first, run.last));

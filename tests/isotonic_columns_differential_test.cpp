@@ -5,6 +5,7 @@
 // stride.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -598,6 +599,63 @@ TEST_P(IsotonicColumnsDifferential, ListedRunsAroundTheListCapacity) {
             }
         }
         expectSameColumnFit(y, w);
+    }
+}
+
+// Runs listed beyond the stack's list are kept in their own rows, and the
+// revisit passes read both lists in row order and write each kept run to
+// a slot of the stack it freed or into its own rows. Forced by stacks of 1,
+// 3, 16 and 200 runs on every pairing of families and on random walks,
+// with each way of summing a revisited run; taken at the stack's own
+// capacity by columns of 2^21 rows, where it decides (one listed run for
+// every 64 rows would allow 32768).
+TEST_P(IsotonicColumnsDifferential, RunsListedInTheColumnBeyondTheStack) {
+    Random random(24);
+    auto expectSame = [&](const std::vector<double>& y, const std::vector<double>& w,
+                          std::initializer_list<int32_t> capacities) {
+        const int32_t m = static_cast<int32_t>(y.size());
+        std::vector<double> plain = y;
+        reference::fitColumn(plain.data(), w.data(), m);
+        for (const int32_t capacity : capacities) {
+            for (RevisitSums sums : {RevisitSums::chosen, RevisitSums::byStretches, RevisitSums::byRows}) {
+                FitPolicy policy{pathSet().paths};
+                policy.listedRunsCapacity = capacity;
+                policy.revisitSums = sums;
+                std::vector<double> fast = y;
+                fitColumn(fast.data(), w.data(), m, policy);
+                for (int32_t i = 0; i < m; ++i) {
+                    if (bitsOf(fast[i]) != bitsOf(plain[i])) {
+                        ADD_FAILURE() << capacity << " runs on the stack, revisit sums " << static_cast<int>(sums)
+                                      << ": row " << i << " is " << fast[i] << ", the plain form gives " << plain[i];
+                        return;
+                    }
+                }
+            }
+        }
+    };
+    for (const ValueFamily& value : valueFamilies()) {
+        for (const WeightFamily& weight : weightFamilies()) {
+            SCOPED_TRACE(std::string(value.name) + " with " + weight.name + " weights");
+            expectSame(value.make(random, 3000), weight.make(random, 3000), {1, 3, 16});
+            if (HasFailure()) return;
+        }
+    }
+    for (const char* walk : {"random walk", "random walk on a quarter grid"}) {
+        for (const WeightFamily& weight : weightFamilies()) {
+            for (int32_t m : {5000, 40000}) {
+                SCOPED_TRACE(std::string(walk) + ", " + weight.name + " weights, m = " + std::to_string(m));
+                expectSame(valueFamily(walk).make(random, m), weight.make(random, m), {1, 3, 16, 200});
+                if (HasFailure()) return;
+            }
+        }
+    }
+    for (const char* values : {"trend plus noise", "calibration labels"}) {
+        for (const char* weights : {"unit", "random positive"}) {
+            SCOPED_TRACE(std::string(values) + " with " + weights + " weights, m = 2^21");
+            expectSame(valueFamily(values).make(random, 1 << 21), weightFamily(weights).make(random, 1 << 21),
+                       {FitPolicy::kListedRunsCapacity});
+            if (HasFailure()) return;
+        }
     }
 }
 
