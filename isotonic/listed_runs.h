@@ -54,12 +54,12 @@ public:
     // back, so that a pass over the whole column reads values alone.
     void clear() {
         for (int32_t row = head_; row != kNoRow;) {
-            const uint64_t word = double_bits::bitsOf(v_[row + 1]);
+            const ListedRun run = entryAt(row);
             const int32_t next = nextInColumn(row);
-            if (word & kFilled)
+            if (run.filled)
                 v_[row + 1] = v_[row + 2] = v_[row];
             else
-                fillRows(v_, row + 1, static_cast<int32_t>(word & (kEqualWeights - 1)) - 1, v_[row]);
+                fillRows(v_, row + 1, run.last - 1, v_[row]);
             row = next;
         }
         count_ = 0;
