@@ -88,6 +88,16 @@ struct BlockPlace {
     }
 };
 
+// Whether the lanes' rows are read and written L rows of every lane at a
+// time, transposed in registers (transposeLanes), rather than one double at
+// a time. In four lanes that takes about 28 per cent fewer instructions in
+// the dense passes and 0.7 to 0.95 of their time (AMD EPYC family 26,
+// trend plus noise and calibration labels at 10^5 rows); in two lanes, where
+// each shuffle of SSE2 overwrites an operand and takes a copy, it took 1.1
+// times as long.
+template <int L>
+constexpr bool kRowsInGroups = L == 4;
+
 // Sums the row at `slot` into `state`, as continuing its run or beginning
 // one, and records it. Returns whether its mean came out NaN.
 inline bool sumRow(RunState& state, Block& block, const BlockPlace& place, int32_t row, int32_t slot, bool continues) {
@@ -138,10 +148,7 @@ ALWAYS_INLINED bool sumLanes(const BlockPlace& place, double above, const RunSta
     Lanes<L>::set(weighted, [&](int32_t k) { return k == 0 ? carry.weighted : 0.0; });
     Lanes<L>::set(first, [&](int32_t k) { return k == 0 ? carry.first : 0.0; });
     Masks nanMeans = {};
-    for (int32_t t = 0; t < laneLength; ++t) {
-        Values value, rowWeight;
-        Lanes<L>::set(value, [&](int32_t k) { return v[k * laneLength + t]; });
-        Lanes<L>::set(rowWeight, [&](int32_t k) { return w[k * laneLength + t]; });
+    auto sumStep = [&](int32_t t, const Values& value, const Values& rowWeight) LAMBDA_ALWAYS_INLINED {
         Masks continues;
         markContinues(continues, previous, value);
         // A row that does not continue the run above begins its totals at +0.
@@ -155,6 +162,28 @@ ALWAYS_INLINED bool sumLanes(const BlockPlace& place, double above, const RunSta
         std::memcpy(block.mean + t * L, &mean, sizeof mean);
         std::memcpy(block.continues + t * L, &continues, sizeof continues);
         previous = value;
+    };
+    // In four lanes, four rows of every lane at a time: each lane's rows
+    // loaded whole, then turned into one vector per row; the rows left over,
+    // and every row in two lanes, one at a time.
+    int32_t t = 0;
+    if constexpr (kRowsInGroups<L>) {
+        for (; t + L <= laneLength; t += L) {
+            Values values[L], weights[L];
+            unrolled<L>([&](auto k) {
+                std::memcpy(&values[k], v + k * laneLength + t, sizeof values[k]);
+                std::memcpy(&weights[k], w + k * laneLength + t, sizeof weights[k]);
+            });
+            transposeLanes(values);
+            transposeLanes(weights);
+            unrolled<L>([&](auto j) LAMBDA_ALWAYS_INLINED { sumStep(t + j, values[j], weights[j]); });
+        }
+    }
+    for (; t < laneLength; ++t) {
+        Values value, rowWeight;
+        Lanes<L>::set(value, [&](int32_t k) { return v[k * laneLength + t]; });
+        Lanes<L>::set(rowWeight, [&](int32_t k) { return w[k * laneLength + t]; });
+        sumStep(t, value, rowWeight);
     }
     Lanes<L>::each(weight, [&](int32_t k, double x) { block.laneEnd[k].weight = x; });
     Lanes<L>::each(weighted, [&](int32_t k, double x) { block.laneEnd[k].weighted = x; });
@@ -228,9 +257,10 @@ ALWAYS_INLINED int64_t walkLanesUp(Block& block, const BlockPlace& place, const 
     Lanes<L>::set(below, [&](int32_t k) {
         return k == L - 1 ? (bottomContinues ? int64_t{-1} : 0) : static_cast<int64_t>(block.continues[k + 1]);
     });
-    for (int32_t t = laneLength - 1; t >= 0; --t) {
-        Values value, first, rowMean;
-        Lanes<L>::set(value, [&](int32_t k) { return v[k * laneLength + t]; });
+    // The row of step t of every lane, given `value`, the values it held as
+    // the pass began, and handing back what it takes.
+    auto walkStep = [&](int32_t t, const Values& value, Values& result) LAMBDA_ALWAYS_INLINED {
+        Values first, rowMean;
         Masks continues;
         std::memcpy(&first, block.first + t * L, sizeof first);
         std::memcpy(&rowMean, block.mean + t * L, sizeof rowMean);
@@ -250,9 +280,34 @@ ALWAYS_INLINED int64_t walkLanesUp(Block& block, const BlockPlace& place, const 
         replaced = replace | (replaced & below);
         runs -= replace;
         if (kCountsSummedRows) Lanes<L>::each(replaced, [&](int32_t, int64_t x) { countSummedRows(x & 1); });
-        const Values result = (Values)(((Masks)mean & replaced) | ((Masks)value & ~replaced));
-        Lanes<L>::each(result, [&](int32_t k, double x) { v[k * laneLength + t] = x; });
+        result = (Values)(((Masks)mean & replaced) | ((Masks)value & ~replaced));
         below = continues;
+    };
+    // In four lanes, the rows below the last whole group of four one at a
+    // time, then four rows of every lane at a time, as the sums loaded them
+    // (in two lanes, every row one at a time). A run that a NaN
+    // mean sums again (meanHoldingNaN) still holds its values: the rows of a
+    // group are written after all of them are walked, and the rows written
+    // before are no run's that has not ended.
+    int32_t t = laneLength - 1;
+    for (; t >= 0 && (!kRowsInGroups<L> || (t + 1) % L != 0); --t) {
+        Values value, result;
+        Lanes<L>::set(value, [&](int32_t k) { return v[k * laneLength + t]; });
+        walkStep(t, value, result);
+        Lanes<L>::each(result, [&](int32_t k, double x) { v[k * laneLength + t] = x; });
+    }
+    if constexpr (kRowsInGroups<L>) {
+        for (; t >= 0; t -= L) {
+            const int32_t top = t + 1 - L;
+            Values values[L], results[L];
+            unrolled<L>([&](auto k) { std::memcpy(&values[k], v + k * laneLength + top, sizeof values[k]); });
+            transposeLanes(values);
+            unrolled<L>([&](auto j) LAMBDA_ALWAYS_INLINED {
+                walkStep(t - j.value, values[L - 1 - j.value], results[L - 1 - j.value]);
+            });
+            transposeLanes(results);
+            unrolled<L>([&](auto k) { std::memcpy(v + k * laneLength + top, &results[k], sizeof results[k]); });
+        }
     }
     Lanes<L>::each(mean, [&](int32_t k, double x) { block.laneTop[k].mean = x; });
     Lanes<L>::each(replaced, [&](int32_t k, int64_t x) { block.laneTop[k].replaced = static_cast<uint64_t>(x); });

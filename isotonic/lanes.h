@@ -49,4 +49,35 @@ struct Lanes {
     }
 };
 
+// Sets x to the lanes of four-lane vectors a and b picked by index: 0 ... 3
+// are a's, 4 ... 7 b's. Handed back through a reference, as markContinues
+// does: a vector returned by value would change the calling convention
+// where the caller is compiled for AVX2 and this header is not. Outside
+// Lanes, because GCC takes a mask of a vector type that depends on L for no
+// integer vector.
+template <int... k>
+ALWAYS_INLINED void shuffleLanes(Lanes<4>::Values& x, const Lanes<4>::Values& a, const Lanes<4>::Values& b) {
+#if defined(__clang__)
+    x = __builtin_shufflevector(a, b, k...);
+#else
+    x = __builtin_shuffle(a, b, Lanes<4>::Masks{k...});
+#endif
+}
+
+// Transposes four vectors of four lanes: lane j of x[k] becomes lane k of
+// x[j]. Four rows of each of four lanes' stretches, loaded whole, become four
+// vectors that each hold one row of every lane, in eight shuffles of
+// registers instead of sixteen loads of single doubles; and back again.
+ALWAYS_INLINED void transposeLanes(Lanes<4>::Values (&x)[4]) {
+    Lanes<4>::Values even01, odd01, even23, odd23;
+    shuffleLanes<0, 4, 2, 6>(even01, x[0], x[1]);
+    shuffleLanes<1, 5, 3, 7>(odd01, x[0], x[1]);
+    shuffleLanes<0, 4, 2, 6>(even23, x[2], x[3]);
+    shuffleLanes<1, 5, 3, 7>(odd23, x[2], x[3]);
+    shuffleLanes<0, 1, 4, 5>(x[0], even01, even23);
+    shuffleLanes<0, 1, 4, 5>(x[1], odd01, odd23);
+    shuffleLanes<2, 3, 6, 7>(x[2], even01, even23);
+    shuffleLanes<2, 3, 6, 7>(x[3], odd01, odd23);
+}
+
 #endif

@@ -12,6 +12,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "column_families.h"
@@ -138,22 +139,25 @@ TEST(DensePass, EveryPathMatchesThePlainPassesAcrossLaneAndBlockEdges) {
 }
 
 // A NaN or an infinity in every row, in the values or in the weights, of
-// columns that pool in several passes; and long columns of several blocks.
+// columns that pool in several passes, in lanes of two rows, and of five (a
+// whole group of four rows, loaded together, and a row alone); and long
+// columns of several blocks.
 TEST(DensePass, SpecialValuesInEveryRowAndLongColumns) {
     Random random(32);
     for (const PathSet& set : densePathSets()) {
         if (!forced(set)) continue;
-        for (int32_t m : {9, 17}) {
+        for (auto [m, rowsPerLane] : {std::pair{9, 2}, {17, 2}, {23, 5}}) {
             for (double special : {kNaN, -kNaN, std::nan("5"), kInf, -kInf, 0.0}) {
                 for (int32_t row = 0; row < m; ++row) {
                     for (bool inWeights : {false, true}) {
                         for (int passes : {1, 2}) {
-                            SCOPED_TRACE(std::string(set.name) + ", m = " + std::to_string(m) + ", row " +
-                                         std::to_string(row) + (inWeights ? " of the weights" : " of the values") +
-                                         ", " + std::to_string(passes) + " passes a sweep");
+                            SCOPED_TRACE(std::string(set.name) + ", m = " + std::to_string(m) + ", " +
+                                         std::to_string(rowsPerLane) + " rows a lane, row " + std::to_string(row) +
+                                         (inWeights ? " of the weights" : " of the values") + ", " +
+                                         std::to_string(passes) + " passes a sweep");
                             std::vector<double> y = valueFamily("staircase").make(random, m), w(m, 1.0);
                             (inWeights ? w : y)[row] = special;
-                            expectSameAsPlain(y, w, set.paths, 2, passes);
+                            expectSameAsPlain(y, w, set.paths, rowsPerLane, passes);
                             if (HasFailure()) return;
                         }
                     }
