@@ -21,6 +21,10 @@ constexpr int32_t kBlockRows = FitPolicy::kBinadeBlockRows;
 // Increments below this many ulps: their rounded values, summed over a
 // block in any order, stay exact integers in doubles (64 * 2^45 = 2^51).
 constexpr double kMaxUlps = 35184372088832.0;  // 2^45
+// Rows of one value whose weights are none below 0, where their totals
+// have room for them: their sums are exact in blocks of any length.
+constexpr int32_t kLongBlockRows = 512;
+static_assert(kLongBlockRows % kBlockRows == 0, "a long block is a number of blocks");
 static_assert(kBlockRows % 8 == 0, "a block is taken eight rows, two vectors of four, a step");
 static_assert(kBlockRows * kMaxUlps <= 2251799813685248.0, "a block's sums of whole ulps must stay exact (2^51)");
 
@@ -148,14 +152,16 @@ __attribute__((target("avx2"))) ALWAYS_INLINED void addEightRows(LaneSums<Monoto
     }
 }
 
-// The kBlockRows rows at v and w in whole ulps, eight rows a step.
+// The `rows` rows at v and w in whole ulps (a multiple of 8), eight rows a
+// step.
 template <bool OneValue, bool Monotone>
-__attribute__((target("avx2"))) ALWAYS_INLINED BlockMoves blockMoves(const double* v, const double* w, Values oneValue,
-                                                                     Values weightScale, Values weightedScale) {
+__attribute__((target("avx2"))) ALWAYS_INLINED BlockMoves blockMoves(const double* v, const double* w, int32_t rows,
+                                                                     Values oneValue, Values weightScale,
+                                                                     Values weightedScale) {
     LaneSums<Monotone> sums;
     // Unrolled whole, the block's loop leaves its steps on the stack.
 #pragma GCC unroll 1
-    for (int32_t t = 0; t < kBlockRows; t += 8)
+    for (int32_t t = 0; t < rows; t += 8)
         addEightRows<OneValue>(sums, OneValue ? v : v + t, w + t, oneValue, weightScale, weightedScale);
     BlockMoves moves;
     moves.weight = laneSum(sums.weight);
@@ -208,17 +214,18 @@ inline bool monotoneMove(double moves, Move& move) {
 // to take. `monotone` says to try that first; a block with a weight below 0
 // clears it, and it and all later blocks take the increments' bounds.
 template <bool OneValue>
-__attribute__((target("avx2"))) ALWAYS_INLINED bool movesOf(const double* v, const double* w, Values oneValue,
-                                                            Values weightScale, Values weightedScale, bool& monotone,
-                                                            Move& weightMove, Move& weightedMove) {
+__attribute__((target("avx2"))) ALWAYS_INLINED bool movesOf(const double* v, const double* w, int32_t rows,
+                                                            Values oneValue, Values weightScale, Values weightedScale,
+                                                            bool& monotone, Move& weightMove, Move& weightedMove) {
     if (OneValue && monotone) {
-        const BlockMoves moves = blockMoves<OneValue, true>(v, w, oneValue, weightScale, weightedScale);
+        const BlockMoves moves = blockMoves<OneValue, true>(v, w, rows, oneValue, weightScale, weightedScale);
         if (moves.leastWeight >= 0)
             return moves.off < 0.5 && monotoneMove(moves.weight, weightMove) &&
                    monotoneMove(moves.weighted, weightedMove);
         monotone = false;
+        if (rows != kBlockRows) return false;
     }
-    const BlockMoves moves = blockMoves<OneValue, false>(v, w, oneValue, weightScale, weightedScale);
+    const BlockMoves moves = blockMoves<OneValue, false>(v, w, kBlockRows, oneValue, weightScale, weightedScale);
     return moves.off < 0.5 && signedMove(moves.weight, moves.weightLargest, weightMove) &&
            signedMove(moves.weighted, moves.weightedLargest, weightedMove);
 }
@@ -241,15 +248,33 @@ __attribute__((target("avx2"))) void addInBinades(RunTotals& totals, const doubl
         if (ulpsOf(weight, weightUlps, weightExponent) && ulpsOf(weighted, weightedUlps, weightedExponent)) {
             const Values weightScale = Values{} + inverseUlp(weightExponent);
             const Values weightedScale = Values{} + inverseUlp(weightedExponent);
-            for (; last - i + 1 >= kBlockRows; i += kBlockRows) {
+            // The next block's rows, and the row up to which blocks are
+            // short after a long block did not pass.
+            int32_t rows = kBlockRows, shortUntil = i;
+            while (last - i + 1 >= kBlockRows) {
+                if (last - i + 1 < rows) rows = kBlockRows;
                 Move weightMove, weightedMove;
-                if (!movesOf<OneValue>(OneValue ? v : v + i, w + i, oneValue, weightScale, weightedScale, monotone,
-                                       weightMove, weightedMove) ||
+                if (!movesOf<OneValue>(OneValue ? v : v + i, w + i, rows, oneValue, weightScale, weightedScale,
+                                       monotone, weightMove, weightedMove) ||
                     !staysInside(weightUlps, weightMove.down, weightMove.up) ||
-                    !staysInside(weightedUlps, weightedMove.down, weightedMove.up))
-                    break;
+                    !staysInside(weightedUlps, weightedMove.down, weightedMove.up)) {
+                    if (rows == kBlockRows) break;
+                    // The same rows again in blocks of kBlockRows.
+                    shortUntil = i + rows;
+                    rows = kBlockRows;
+                    continue;
+                }
+                i += rows;
                 weightUlps += weightMove.ulps;
                 weightedUlps += weightedMove.ulps;
+                // A long block next where, at this block's pace, both
+                // totals would stay inside for twice its rows.
+                const int64_t pace = 2 * kLongBlockRows / rows;
+                rows = monotone && i >= shortUntil &&
+                               staysInside(weightUlps, pace * weightMove.down, pace * weightMove.up) &&
+                               staysInside(weightedUlps, pace * weightedMove.down, pace * weightedMove.up)
+                           ? kLongBlockRows
+                           : kBlockRows;
             }
             weight = fromUlps(weightUlps, weightExponent);
             weighted = fromUlps(weightedUlps, weightedExponent);
