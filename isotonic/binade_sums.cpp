@@ -102,7 +102,7 @@ struct BlockMoves {
     double off;
     // Signed: the largest magnitude of an increment of each total.
     double weightLargest, weightedLargest;
-    // Monotone: the smallest weight, or 0 where that is smaller.
+    // Monotone: the smaller of 0 and the smallest weight.
     double leastWeight;
 };
 
