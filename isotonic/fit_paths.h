@@ -201,8 +201,12 @@ struct FitPolicy {
     // weights, in binades over row by row, -O3 and -O2 builds alike: 1.4-1.6
     // at 2048 and 4096 rows, 1.13 at 8192, 1.0 at 16384, 0.86-0.89 at 32768
     // and 65536, 0.77 at 131072 (AMD EPYC family 25 model 1); 1.01-1.17 at
-    // 10^4 rows in six runs on model 17. The bench times both sides at half
-    // and twice this.
+    // 10^4 rows in six runs on model 17. Once blocks of one value ran 512
+    // rows with the binades' scales kept, 8192 and 4096 took 0.90-1.02 and
+    // 0.86-1.04 of the fit's time at 16384 on a random walk of 10^5 rows
+    // with uneven weights (medians and minima of 6 and 12 rounds on a busy
+    // machine, family 26 model 2): within the noise, so kept. The bench
+    // times both sides at half and twice this.
     int32_t rowsWorthBinades = 16384;
     // A binade block adds this many rows in whole ulps. 128 rows (increments
     // below 2^44 ulps) took 0.92 to 0.96 of the time of 64 on random walks

@@ -1,6 +1,7 @@
 // Rows added in blocks of whole ulps against the plain row-by-row sums, bit
 // for bit: totals that start inside a binade, at its ends and across zero,
-// increments that are ties, tiny, huge or not numbers.
+// or reach its ends at the end of a block; increments that are ties, tiny,
+// huge or not numbers; weights below 0 among rows of one value.
 #include "binade_sums.h"
 
 #include "fit_paths.h"
@@ -127,6 +128,19 @@ TEST(BinadeSums, MatchTheRowByRowSums) {
          {1000.5, 2048 + 356 * ulp41},
          [&](int32_t) { return -1.6 * ulp41; },
          [](int32_t) { return 1.0; }},
+        // Increments of about 10^306 ulps that cancel in pairs: a block's
+        // moves are 0, while its running totals leave the binade.
+        {"increments of 10^306 ulps that cancel",
+         {1e6, 1.5},
+         [](int32_t i) { return i % 2 ? -1e290 : 1e290; },
+         [](int32_t) { return 1.0; }},
+        // A weight below 0 takes the weight total below 2^10, where it
+        // rounds to half ulps, and the next one back: a block whose moves
+        // alone bounded its running totals would add -3 + 4 ulps.
+        {"weights below 0 that take the total below 2^10 and back",
+         {1024 + 2 * ulp42, 2e6},
+         [](int32_t) { return 1.0; },
+         [&](int32_t i) { return i % 2 ? 3.6 * ulp42 : -3.3 * ulp42; }},
     };
     for (const auto& c : cases) {
         for (int32_t m : {1, 63, 64, 65, 200, 5000}) {
@@ -141,6 +155,84 @@ TEST(BinadeSums, MatchTheRowByRowSums) {
 // Totals far enough inside their binades for blocks of rows with weights
 // and values of about 1 to be taken in whole ulps.
 const RunTotals kTotalsInBlocks{1e6 + 0.5, 2e6 + 0.25};
+
+// Totals that reach the ends of their binades at and around the ends of
+// blocks (of 64 rows, and the long ones of 512 that rows of one value take):
+// the weighted total starts j ulps inside the binade [2^10, 2^11) (or its
+// negative) and steps s ulps a row towards its end, with unit weights and
+// one value. Past the end, an ulp is twice or half as long, and steps of a
+// fraction of an ulp round another way: a block that let its totals reach
+// the end or beyond would give other bits.
+TEST(BinadeSums, BlocksThatReachTheEndsOfABinade) {
+    if (!binadesForced()) return;
+    const double ulp = std::ldexp(1.0, -42);
+    const struct {
+        const char* name;
+        double end, step;  // the end the total goes to, and its step in ulps
+    } cases[] = {
+        {"up to 2^11", 2048, 1.0},
+        {"up to 2^11 in steps of 0.6 ulp", 2048, 0.6},
+        {"up to 2^11 in steps of 1.6 ulps", 2048, 1.6},
+        {"down to 2^10", 1024, -1.0},
+        // The last step lands 0.4 ulp below 2^10, where it rounds to half ulps.
+        {"down to 2^10 in steps of 1.4 ulps", 1024, -1.4},
+        {"down to 2^10 in steps of 0.6 ulp", 1024, -0.6},
+        {"down to -2^11 in steps of 0.6 ulp", -2048, -0.6},
+        {"up to -2^10 in steps of 1.4 ulps", -1024, 1.4},
+    };
+    for (const auto& c : cases) {
+        for (int32_t blockRows : {FitPolicy::kBinadeBlockRows, 512, 1024}) {
+            for (int32_t within : {-1, 0, 1}) {
+                // j ulps inside: the totals reach the end in about blockRows rows.
+                const double j = std::round(std::fabs(c.step)) * blockRows + within;
+                const RunTotals start{1e6 + 0.5, c.end + (c.step > 0 ? -j : j) * ulp};
+                SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(j) + " ulps inside");
+                const int32_t m = 3 * blockRows;
+                expectSameAsEachRow(start, std::vector<double>(m, c.step * ulp), std::vector<double>(m, 1.0));
+            }
+        }
+    }
+}
+
+// Rows of one value where a tie, a weight below 0 or a -0 weight, a NaN or
+// an infinity turns up in one row: the first, the last of a step of eight,
+// of a block of 64 and of a long block of 512, or their neighbours. Both
+// totals start an odd number of ulps inside their binades and step an even
+// number a row, so that a tie rounds the total up to even, unlike its step
+// rounded alone.
+TEST(BinadeSums, OneValueWithOneRowUnlike) {
+    if (!binadesForced()) return;
+    Random random(34);
+    // ulps of the totals' binades, 2^-33 and 2^-32
+    const double weightUlp = std::ldexp(1.0, -33), weightedUlp = std::ldexp(1.0, -32);
+    const RunTotals start{1e6 + 0.5 + weightUlp, 2e6 + 0.25 + weightedUlp};
+    const struct {
+        const char* name;
+        double value, weight;  // the unlike row's
+    } cases[] = {
+        {"a tie in the weight total", 1.0, 1.0 + weightUlp / 2},
+        {"a tie in the weighted total", 1.0, 1.0 + weightedUlp / 2},
+        {"a weight below 0", 1.0, -0.75},
+        {"a -0 weight", 1.0, -0.0},
+        {"a NaN weight", 1.0, kNaN},
+        {"an infinite weight", 1.0, kInf},
+        {"a NaN value", kNaN, 1.0},
+        {"an infinite value", -kInf, 1.0},
+    };
+    const int32_t m = 1200;
+    for (const auto& c : cases) {
+        for (int32_t row : {0, 7, 8, 62, 63, 64, 511, 512, 519, 575, 1023, 1151, 1199}) {
+            SCOPED_TRACE(std::string(c.name) + " in row " + std::to_string(row));
+            std::vector<double> w = generate(m, [&](int32_t) { return std::floor(random.uniform(1, 4)); });
+            std::vector<double> v(m, 1.0);
+            w[row] = c.weight;
+            v[row] = c.value;
+            // The value read alone is the first row's: the unlike value in row 0.
+            expectSameAsEachRow(start, v, w);
+            if (HasFailure()) return;
+        }
+    }
+}
 
 // A NaN or an infinity in any row of a few blocks, in the values or the weights.
 TEST(BinadeSums, NumbersThatAreNotFiniteInEveryRow) {
