@@ -21,7 +21,8 @@
 //   addProductsOfOneValue       as addRowsOfOneValue, weight total  the weighted total alone
 //                               known
 //   addRowsInBinades            any, totals numbers (binade_sums.h) blocks of 64 in whole ulps
-//   addRowsOfOneValueInBinades  all of one value, totals numbers    likewise
+//   addRowsOfOneValueInBinades  all of one value, totals numbers    likewise; blocks of 512 where no weight is
+//                                                                   below 0 and the totals have room
 //   plainTotalsHoldingNaN       any, for totals that came out NaN   one by one, each total held at its first NaN
 
 // Whether two doubles have the same bits (NaNs with one payload are the same;
