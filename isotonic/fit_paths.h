@@ -185,6 +185,14 @@ struct FitPolicy {
     static constexpr int32_t kListedRunsCapacity = 4096;
     int32_t listedRunsCapacity = kListedRunsCapacity;
     RevisitSums revisitSums = RevisitSums::chosen;
+    // A revisit pass over a column of listedRunsAheadFromRows rows or more,
+    // which the cache does not hold, asks for the rows it will read of the
+    // listed runs kListedRunsAhead entries ahead of the one it widens, and
+    // for the first kPrefetchedWeightRows weights of each run it will sum
+    // row by row (revisit_pass.cpp). PREFETCH_FIGURES
+    static constexpr int32_t kListedRunsAhead = 4;
+    static constexpr int32_t kPrefetchedWeightRows = 128;
+    int32_t listedRunsAheadFromRows = int32_t{1} << 17;
     // The runs of a revisit pass that are summed row by row wait in batches
     // of this many and are then summed kInterleavedRuns at a time, each a
     // chain of additions of its own, so that the chains overlap: random
