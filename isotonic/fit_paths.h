@@ -198,8 +198,8 @@ struct FitPolicy {
     // within the spread); 4 lies inside that flat range, which leaves
     // room for a memory nearer or farther than this one's (AMD EPYC family
     // 26 model 2, 32 MB of L3). At 10^4 rows, which the L2 holds, the fit
-    // took 1.01 to 1.03 times as long with them, at 10^5 rows 0.99 to 1.01,
-    // at 10^6 0.82 to 0.93: so columns of 2^17 rows (2 MB of values and
+    // took 1.01 to 1.03 times as long with them, at 10^5 rows 0.99 to 1.03,
+    // at 10^6 0.81 to 0.93: so columns of 2^17 rows (2 MB of values and
     // weights) and more ask, twice this core's L2 (where a core's L2 holds
     // more, asking costs at most what it did at 10^4 rows here).
     static constexpr int32_t kListedRunsAhead = 4;

@@ -41,10 +41,12 @@ inline void prefetch(const double* p) {
 // weights of its first and last rows. The entries in the column form a
 // chain whose next link is known only once an entry is read, so the walk
 // asks for the next entry as soon as it knows its row, and reads it one
-// step later. The walk only reads: a pass writes no row and no slot of the
-// stack below the entries it has not read yet.
+// step later. The walk only reads, and only entries that the pass has not
+// reached, which stay as they were: a pass writes only the rows of runs it
+// has found and the stack slots of entries it has read.
 class ListAhead {
 public:
+    // A walk that asks for nothing unless `on`.
     ListAhead(const double* v, const double* w, const ListedRuns& listed, bool on)
         : v_(v), w_(w), listed_(listed), at_(on ? listed.begin() : listed.end()) {
         for (int32_t k = 0; k < FitPolicy::kListedRunsAhead; ++k) advance();
