@@ -183,6 +183,22 @@ void registerChoices() {
                            wholeFit("listed-" + std::to_string(per), std::to_string(per),
                                     with([=](FitPolicy& p) { p.rowsPerListedRun = per; })));
     }
+    // Revisit passes ask for the rows of the listed runs ahead of them from
+    // listedRunsAheadFromRows rows on: below, against asking; above,
+    // against not asking.
+    static_assert(10000 < FitPolicy{}.listedRunsAheadFromRows && 1000000 >= FitPolicy{}.listedRunsAheadFromRows,
+                  "one column in the cache, one from memory");
+    ChoiceSide asks = fit, asksNot = fit;
+    asks.label = "fit: revisits ask for the rows of listed runs ahead";
+    asksNot.label = "fit: revisits ask for nothing ahead";
+    const ChoiceSide alwaysAsks =
+        wholeFit("ahead-always", "asking", with([](FitPolicy& p) { p.listedRunsAheadFromRows = 0; }));
+    const ChoiceSide neverAsks =
+        wholeFit("ahead-never", "not asking", with([](FitPolicy& p) { p.listedRunsAheadFromRows = INT32_MAX; }));
+    for (const char* input : {"trend", "calibration"}) {
+        registerChoice(input, 10000, asksNot, alwaysAsks);
+        registerChoice(input, 1000000, asks, neverAsks);
+    }
     // The last runs of a list are summed in binades from rowsWorthBinades
     // rows on, row by row below; only where the processor runs the binades.
     // Runs of half and twice that many rows bracket the threshold.

@@ -185,6 +185,26 @@ struct FitPolicy {
     static constexpr int32_t kListedRunsCapacity = 4096;
     int32_t listedRunsCapacity = kListedRunsCapacity;
     RevisitSums revisitSums = RevisitSums::chosen;
+    // A revisit pass over a column of listedRunsAheadFromRows rows or more,
+    // which the cache does not hold, asks for the rows it will read of the
+    // listed runs kListedRunsAhead entries ahead of the one it widens, and
+    // for the first kPrefetchedWeightRows weights of each run it will sum
+    // row by row (revisit_pass.cpp): at 10^7 rows, with 1, 2, 4, 8, 16 and
+    // 32 entries ahead, the revisit passes and their sums took 0.77 to 0.83
+    // of their time without on trend plus noise, 0.82 to 0.84 on
+    // calibration labels (medians of 15 rounds, which spread about 0.2
+    // either way; without the weights of runs summed row by row, 0.90 on
+    // calibration labels, and 32 to 512 of those weights gave the same
+    // within the spread); 4 lies inside that flat range, which leaves
+    // room for a memory nearer or farther than this one's (AMD EPYC family
+    // 26 model 2, 32 MB of L3). At 10^4 rows, which the L2 holds, the fit
+    // took 1.01 to 1.03 times as long with them, at 10^5 rows 0.99 to 1.03,
+    // at 10^6 0.81 to 0.93: so columns of 2^17 rows (2 MB of values and
+    // weights) and more ask, twice this core's L2 (where a core's L2 holds
+    // more, asking costs at most what it did at 10^4 rows here).
+    static constexpr int32_t kListedRunsAhead = 4;
+    static constexpr int32_t kPrefetchedWeightRows = 128;
+    int32_t listedRunsAheadFromRows = int32_t{1} << 17;
     // The runs of a revisit pass that are summed row by row wait in batches
     // of this many and are then summed kInterleavedRuns at a time, each a
     // chain of additions of its own, so that the chains overlap: random

@@ -87,6 +87,8 @@ public:
     int32_t onStack() const { return count_; }
 
     ListedCursor begin() const { return {0, head_}; }
+    // Past the last entry.
+    ListedCursor end() const { return {count_, kNoRow}; }
     // The first row of the entry at `at` (kNoRow past the last).
     int32_t firstAt(const ListedCursor& at) const {
         const int32_t stacked = runs_[at.index].first;

@@ -22,6 +22,54 @@
 
 namespace {
 
+// Asks the processor to fetch the cache line that holds *p and goes on
+// without waiting for it (nothing where the compiler offers no way to ask).
+inline void prefetch(const double* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    static_cast<void>(p);
+#endif
+}
+
+// A walk through the list kListedRunsAhead entries ahead of a pass's own,
+// for a column that the cache does not hold: the rows a pass visits are
+// spread over the column, in row order but too far apart for the
+// processor's own prefetchers to foresee. For each entry it passes, the
+// rows that the pass reads first when it gets there are asked for: those
+// that the widening compares on both sides of the run's ends, and the
+// weights of its first and last rows. The entries in the column form a
+// chain whose next link is known only once an entry is read, so the walk
+// asks for the next entry as soon as it knows its row, and reads it one
+// step later. The walk only reads, and only entries that the pass has not
+// reached, which stay as they were: a pass writes only the rows of runs it
+// has found and the stack slots of entries it has read.
+class ListAhead {
+public:
+    // A walk that asks for nothing unless `on`.
+    ListAhead(const double* v, const double* w, const ListedRuns& listed, bool on)
+        : v_(v), w_(w), listed_(listed), at_(on ? listed.begin() : listed.end()) {
+        for (int32_t k = 0; k < FitPolicy::kListedRunsAhead; ++k) advance();
+    }
+    // Moves one entry on, as the pass's walk has.
+    void advance() {
+        if (listed_.firstAt(at_) == ListedRuns::kNoRow) return;
+        const ListedRun run = listed_.take(at_);
+        prefetch(v_ + (run.first > 0 ? run.first - 1 : 0));
+        prefetch(v_ + run.last);
+        prefetch(v_ + run.last + 1);  // at most one past the column's last row
+        prefetch(w_ + run.first);
+        prefetch(w_ + run.last);
+        if (run.inColumn && at_.row != ListedRuns::kNoRow) prefetch(v_ + at_.row + 1);
+    }
+
+private:
+    const double* v_;
+    const double* w_;
+    const ListedRuns& listed_;
+    ListedCursor at_;
+};
+
 // The first row of the run that continues up from row s, not above row top.
 int32_t runStart(const double* v, int32_t top, int32_t s) {
     while (s > top && continuesRun(v[s - 1], v[s])) --s;
@@ -182,12 +230,15 @@ void revisitOnce(double* v, const double* w, int32_t m, ListedRuns& listed, Pend
     int32_t done = -1;  // the last row of this pass's latest run
     bool replaced = false;
     ListedCursor at = listed.begin();
+    const bool fromMemory = m >= policy.listedRunsAheadFromRows;
+    ListAhead ahead(v, w, listed, fromMemory);
     listed.startRewrite();
     while (listed.firstAt(at) != ListedRuns::kNoRow) {
         // Rows above `done` still hold the values this pass began with, and
         // the run that ended at `done` ended at a decrease of those values.
         const ListedCursor from = at;
         const ListedRun firstHeld = listed.take(at);
+        ahead.advance();
         const int32_t s = runStart(v, done + 1, firstHeld.first);
         int32_t e = firstHeld.last;
         int32_t held = 1;
@@ -195,6 +246,7 @@ void revisitOnce(double* v, const double* w, int32_t m, ListedRuns& listed, Pend
             ++e;
             if (e == listed.firstAt(at)) {
                 e = listed.take(at).last;
+                ahead.advance();
                 ++held;
             }
         }
@@ -215,6 +267,13 @@ void revisitOnce(double* v, const double* w, int32_t m, ListedRuns& listed, Pend
         if (byStretches) {
             sumByStretches(run, v, w, listed, weights);
             run.summed = true;
+        } else if (fromMemory) {
+            // Its weights are read when its batch is summed, after the
+            // runs that follow it in the batch have been found: the first
+            // of them are asked for now, the processor's own prefetchers
+            // following a longer run on.
+            const int32_t stop = std::min(e, s + FitPolicy::kPrefetchedWeightRows - 1);
+            for (int32_t r = s; r <= stop; r += 8) prefetch(w + r);  // 64-byte lines
         }
         if (pending.full()) pending.finish(v, w, listed, policy);
     }

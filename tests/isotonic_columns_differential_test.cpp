@@ -621,6 +621,9 @@ TEST_P(IsotonicColumnsDifferential, RunsListedInTheColumnBeyondTheStack) {
                 FitPolicy policy{pathSet().paths};
                 policy.listedRunsCapacity = capacity;
                 policy.revisitSums = sums;
+                // The walk ahead of the list's, which asks for the rows of
+                // its runs, at every size.
+                policy.listedRunsAheadFromRows = 0;
                 std::vector<double> fast = y;
                 fitColumn(fast.data(), w.data(), m, policy);
                 for (int32_t i = 0; i < m; ++i) {
