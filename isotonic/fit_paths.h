@@ -46,14 +46,17 @@ inline constexpr bool kBinadeSumsBuilt = FIT_PATHS_BINADE_SUMS == 1;
 
 // The paths one fit may take: the vector lanes of its dense passes, 2
 // (128-bit vectors, which every x86-64 has; elsewhere what the compiler
-// makes of them, NEON on aarch64) or 4 (256-bit AVX2 vectors), and whether
-// a revisit pass may sum a long run left alone in binades (else row by row).
+// makes of them, NEON on aarch64) or 4 (256-bit AVX2 vectors), whether a
+// revisit pass may sum a long run left alone in binades (else row by row),
+// and the lanes of the interleaved sums' chains: 2, each chain's two totals
+// in a vector of its own, or 4 (AVX2), two chains side by side in one.
 struct FitPaths {
     int32_t denseLanes;
     bool binadeSums;
+    int32_t chainLanes;
 };
 inline bool operator==(const FitPaths& a, const FitPaths& b) {
-    return a.denseLanes == b.denseLanes && a.binadeSums == b.binadeSums;
+    return a.denseLanes == b.denseLanes && a.binadeSums == b.binadeSums && a.chainLanes == b.chainLanes;
 }
 
 // What the processor running the code offers the paths.
@@ -81,10 +84,10 @@ struct PathSet {
 // run wherever they can. The last set runs on every processor, and where
 // the vector extensions are missing it is the plain passes alone.
 inline constexpr PathSet kPathSets[] = {
-    {"FourLanesInBinades", {4, true}, true, (kFourLanesBuilt && kBinadeSumsBuilt)},  // x86-64
-    {"TwoLanesInBinades", {2, true}, true, kBinadeSumsBuilt},                        // x86-64
-    {"FourLanesRowByRow", {4, false}, true, kFourLanesBuilt},                        // x86
-    {"TwoLanesRowByRow", {2, false}, false, true},                                   // every build
+    {"FourLanesInBinades", {4, true, 4}, true, (kFourLanesBuilt && kBinadeSumsBuilt)},  // x86-64
+    {"TwoLanesInBinades", {2, true, 4}, true, kBinadeSumsBuilt},                        // x86-64
+    {"FourLanesRowByRow", {4, false, 4}, true, kFourLanesBuilt},                        // x86
+    {"TwoLanesRowByRow", {2, false, 2}, false, true},                                   // every build
 };
 inline constexpr int kPathSetCount = sizeof kPathSets / sizeof kPathSets[0];
 
