@@ -309,6 +309,13 @@ void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_
         while (next < count && runs[next].summed) ++next;
         if (next == count) return;
         chain.run = next++;
+        // The run put in flight C runs from now, about when this one ends:
+        // runs lie apart in the column, and the first rows of each would
+        // come from memory while its chain waits.
+        if (chain.run + C < count) {
+            __builtin_prefetch(w + runs[chain.run + C].first);
+            __builtin_prefetch(v + runs[chain.run + C].first);
+        }
         const RunToSum& run = runs[chain.run];
         chain.row = run.first;
         chain.next = run.from;
