@@ -32,6 +32,16 @@ struct Chain {
     uint64_t common = 0, differ = 0;  // the bits of w[first], and where weights' bits differ from it
 };
 
+// Asks for the cache line that holds *p, for a read soon (where the
+// compiler offers it; elsewhere the read waits for it).
+inline void fetchAhead(const double* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    static_cast<void>(p);
+#endif
+}
+
 // Moves the chain into the segment that begins at its row.
 inline void enterSegment(Chain& chain, const double* v, const RunToSum& run, const ListedRuns* listed) {
     const int32_t listedFirst = chain.held > 0 ? listed->firstAt(chain.next) : run.last + 1;
@@ -290,10 +300,33 @@ void finishInBinades(Chain& chain, const double* v, const double* w, const RunTo
 }
 #endif
 
-}  // namespace
+// The runs of a batch not yet summed, in the order in which they are put
+// in flight: by the binades of their lengths, the longest first, each
+// binade in row order. Chains that take the long runs first stay busy
+// while the short ones fill in beside them, and the batch ends on short
+// runs; in row order, a long run late in the batch would be left alone at
+// the end, summed on its own while the other chains stand idle. (Within a
+// factor of two of longest first, in one pass over the runs.) Returns how
+// many there are.
+int32_t orderOfRuns(const RunToSum* runs, int32_t count, int32_t* order) {
+    constexpr int kBinades = 32;
+    auto binadeOf = [](const RunToSum& run) {
+        int binade = 0;
+        for (uint32_t rows = static_cast<uint32_t>(run.last - run.first + 1); rows > 1; rows >>= 1) ++binade;
+        return kBinades - 1 - binade;  // the longest first
+    };
+    int32_t at[kBinades + 1] = {};
+    for (int32_t r = 0; r < count; ++r)
+        if (!runs[r].summed) ++at[binadeOf(runs[r]) + 1];
+    for (int b = 0; b < kBinades; ++b) at[b + 1] += at[b];
+    for (int32_t r = 0; r < count; ++r)
+        if (!runs[r].summed) order[at[binadeOf(runs[r])]++] = r;
+    return at[kBinades - 1];
+}
 
-void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count, const FitPolicy& policy,
-                        const ListedRuns* listed) {
+// sumRunsInterleaved for a batch of at most kPendingRunsCapacity runs.
+void sumBatchInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count, const FitPolicy& policy,
+                         const ListedRuns* listed) {
     constexpr int C = FitPolicy::kInterleavedRuns;
 #if FIT_PATHS_BINADE_SUMS
     const bool binades = policy.paths.binadeSums;
@@ -302,19 +335,21 @@ void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_
     static_cast<void>(policy);
 #endif
     const int lanes = policy.paths.chainLanes;
+    int32_t order[FitPolicy::kPendingRunsCapacity];
+    const int32_t n = orderOfRuns(runs, count, order);
     Chain chains[C];
-    int32_t next = 0;  // the next run to put in flight
+    int32_t next = 0;  // in `order`, the next run to put in flight
     auto start = [&](Chain& chain) {
         chain = Chain{};
-        while (next < count && runs[next].summed) ++next;
-        if (next == count) return;
-        chain.run = next++;
+        if (next == n) return;
+        chain.run = order[next++];
         // The run put in flight C runs from now, about when this one ends:
         // runs lie apart in the column, and the first rows of each would
         // come from memory while its chain waits.
-        if (chain.run + C < count) {
-            __builtin_prefetch(w + runs[chain.run + C].first);
-            __builtin_prefetch(v + runs[chain.run + C].first);
+        if (next + C - 1 < n) {
+            const int32_t first = runs[order[next + C - 1]].first;
+            fetchAhead(w + first);
+            fetchAhead(v + first);
         }
         const RunToSum& run = runs[chain.run];
         chain.row = run.first;
@@ -369,4 +404,13 @@ void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_
             start(chain);
         }
     }
+}
+
+}  // namespace
+
+void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count, const FitPolicy& policy,
+                        const ListedRuns* listed) {
+    for (int32_t batch = 0; batch < count; batch += FitPolicy::kPendingRunsCapacity)
+        sumBatchInterleaved(v, w, runs + batch, std::min(count - batch, FitPolicy::kPendingRunsCapacity), policy,
+                            listed);
 }

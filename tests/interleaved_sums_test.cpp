@@ -65,7 +65,8 @@ void expectTotalsOfTheRowByRowSums(const RunTotals& actual, const RunTotals& pla
     }
 }
 
-// Runs summed several at a time, from fewer runs than chains to many, of
+// Runs summed several at a time, from fewer runs than chains to more than
+// a batch holds, of
 // lengths from two rows up (odd and even), some adjacent, some apart, some
 // long enough to outlast the others many times over. In every fourth trial
 // a few values are NaN or infinite (totals that come out NaN) and weights
@@ -83,7 +84,9 @@ TEST(InterleavedSums, MatchTheRowByRowSums) {
         if (trial % 4 == 1)
             for (int k = 0; k < 200; ++k) w[random.below(m)] = -0.0;
         std::vector<RunToSum> runs;
-        for (int32_t row = 0, count = trial; static_cast<int32_t>(runs.size()) < count;) {
+        // The last trial takes more runs than a batch holds.
+        const int32_t count = trial == 29 ? 2 * FitPolicy::kPendingRunsCapacity + 3 : trial;
+        for (int32_t row = 0; static_cast<int32_t>(runs.size()) < count;) {
             const bool longLength = random.next() % 8 == 0;
             const int32_t length = 2 + static_cast<int32_t>(random.next() % (longLength ? 2000 : 40));
             if (row + length > m) break;
@@ -93,6 +96,9 @@ TEST(InterleavedSums, MatchTheRowByRowSums) {
             runs.push_back(
                 {row, row + length - 1, done ? -7.0 : 0.0, done ? -7.0 : 0.0, false, {0, ListedRuns::kNoRow}, 0, done});
             row += length + static_cast<int32_t>(random.next() % 3);
+        }
+        if (trial == 29) {
+            ASSERT_GT(runs.size(), 2 * FitPolicy::kPendingRunsCapacity);
         }
         if (trial % 5 == 0 && !runs.empty()) w[runs.back().last] = -0.0;
         if (trial % 4 == 1) {
