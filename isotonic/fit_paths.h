@@ -80,8 +80,14 @@ struct PathSet {
 // EPYC, Zen 3 and family 25 model 17; the bench's choice rows time both on
 // the machine at hand): with two lanes, a division per row in 128-bit
 // vectors and two chains of additions limit the pass; with four, one 256-bit
-// division serves four rows and four chains overlap. The sums in binades
-// run wherever they can. The last set runs on every processor, and where
+// division serves four rows and four chains overlap. The interleaved sums'
+// chains two to a 256-bit vector (chainLanes 4) took 0.88 to 0.99 of the
+// time of one 128-bit vector each in the whole fit of a random walk with
+// rand weights of 10^5 rows, 0.64 to 0.91 at 10^6, built -O3 and built -O2
+// (AMD EPYC family 26 model 2; the bench's choice row): a step of two
+// chains is one multiplication and two additions where it was two and
+// four, and the 128-bit form's registers no longer spill. The sums in
+// binades run wherever they can. The last set runs on every processor, and where
 // the vector extensions are missing it is the plain passes alone.
 inline constexpr PathSet kPathSets[] = {
     {"FourLanesInBinades", {4, true, 4}, true, (kFourLanesBuilt && kBinadeSumsBuilt)},  // x86-64
@@ -192,7 +198,18 @@ struct FitPolicy {
     // of this many and are then summed kInterleavedRuns at a time, each a
     // chain of additions of its own, so that the chains overlap: random
     // walks with random weights of 10^5 and 10^6 rows took 0.77 to 0.87 of
-    // the time of summing them one after another.
+    // the time of summing them one after another. Batches of 256 changed
+    // nothing on the random walk with uneven weights of 10^5 and 10^6 rows:
+    // the runs a batch leaves alone at its end, longest first, are those
+    // longer than all its others together (530 at 10^6 rows either way).
+    // Eight chains, four 256-bit vectors (a trial, not a build: every chain
+    // reading its own rows), took 0.96 to 1.04 of the time of four on 1024
+    // runs of 500 rows, 8 MB from the L3, where reading the rows bounds the
+    // sums (1.04 with lengths that differ, each call then ending at the
+    // shortest of eight segments), and 0.79 on 256 runs of 100 rows in the
+    // L2; a fit's sums at 10^6 rows and more read from the L3 and beyond,
+    // and eight chains' mixes of reads would need another dispatch than
+    // one instance for each. (AMD EPYC family 26 model 2.)
     static constexpr int32_t kPendingRunsCapacity = 64;
     static constexpr int32_t kInterleavedRuns = 4;
     // Once fewer than kInterleavedRuns runs of a batch are left, each is
