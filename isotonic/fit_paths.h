@@ -212,10 +212,13 @@ struct FitPolicy {
     // one instance for each. (AMD EPYC family 26 model 2.)
     static constexpr int32_t kPendingRunsCapacity = 64;
     static constexpr int32_t kInterleavedRuns = 4;
-    // Once fewer than kInterleavedRuns runs of a batch are left, each is
-    // summed alone; with binadeSums, in binades where rowsWorthBinades of
-    // its rows or more are yet to be added (0: every such run), else row by
-    // row. Shorter runs spend too many of their rows in the binades that a
+    // Once fewer than kInterleavedRuns runs of a batch are left, those with
+    // binadeSums and rowsWorthBinades of their rows or more yet to be added
+    // (0: every such run) are summed alone in binades, the others row by
+    // row, two chains at a time while two are left (0.95 of the sums' time
+    // of one after another on the random walk with uneven weights of 10^5
+    // rows, timed inside one process on the same batches; 1.0 at 10^6 and
+    // on calibration labels). Shorter runs spend too many of their rows in the binades that a
     // total crosses as it grows from +0, and their blocks mostly fail and
     // are added again row by row. One run of a random walk with `rand`
     // weights, in binades over row by row, -O3 and -O2 builds alike: 1.4-1.6

@@ -372,23 +372,53 @@ void sumBatchInterleaved(const double* v, const double* w, RunToSum* runs, int32
         if (busy == C) {
             addToChains(chains, w, rows, lanes);
         } else {
-            // The last runs of the list, one after another.
-            for (Chain& chain : chains) {
+            // The last runs of the batch: those with rowsWorthBinades rows
+            // or more still to add in binades, each alone; the others two
+            // at a time while two are left (two chains still overlap),
+            // the last alone.
+            int left[C];
+            int unfinished = 0;
+            for (int k = 0; k < C; ++k) {
+                Chain& chain = chains[k];
                 if (chain.run < 0) continue;
-                const RunToSum& run = runs[chain.run];
 #if FIT_PATHS_BINADE_SUMS
+                const RunToSum& run = runs[chain.run];
                 if (binades && run.last + 1 - chain.row >= rowsWorthBinades) {
                     finishInBinades(chain, v, w, run, listed);
                     continue;
                 }
 #endif
-                for (;;) {
-                    Chain one[1] = {chain};
-                    addToChains(one, w, chain.end - chain.row, lanes);
-                    chain = one[0];
-                    if (chain.row > run.last) break;
-                    enterSegment(chain, v, run, listed);
+                left[unfinished++] = k;
+            }
+            // Moves a chain at the end of its segment into the next one;
+            // whether its run has ended.
+            auto runEnded = [&](Chain& chain) {
+                if (chain.row < chain.end) return false;
+                const RunToSum& run = runs[chain.run];
+                if (chain.row > run.last) return true;
+                enterSegment(chain, v, run, listed);
+                return false;
+            };
+            while (unfinished >= 2) {
+                Chain two[2] = {chains[left[0]], chains[left[1]]};
+                bool ended[2] = {false, false};
+                while (!ended[0] && !ended[1]) {
+                    addToChains(two, w, std::min(two[0].end - two[0].row, two[1].end - two[1].row), lanes);
+                    ended[0] = runEnded(two[0]);
+                    ended[1] = runEnded(two[1]);
                 }
+                chains[left[0]] = two[0];
+                chains[left[1]] = two[1];
+                int kept = 0;
+                for (int i = 0; i < unfinished; ++i)
+                    if (i >= 2 || !ended[i]) left[kept++] = left[i];
+                unfinished = kept;
+            }
+            if (unfinished == 1) {
+                Chain one[1] = {chains[left[0]]};
+                do addToChains(one, w, one[0].end - one[0].row, lanes);
+                while (!runEnded(one[0]));
+                chains[left[0]] = one[0];
             }
         }
         for (Chain& chain : chains) {

@@ -37,9 +37,10 @@ struct RunToSum {
 // (NaN totals excepted: see plainTotalsHoldingNaN).
 //
 // Once too few runs of a batch are left to fill the chains, each is summed
-// alone: in binades (addRowsInBinades) where policy.paths.binadeSums and
-// policy.rowsWorthBinades of its rows or more are yet to be added, else row
-// by row. `listed` holds the runs that the runs' `from` and `held` name, if
+// alone in binades (addRowsInBinades) where policy.paths.binadeSums and
+// policy.rowsWorthBinades of its rows or more are yet to be added; the
+// others row by row, two chains at a time while two are left, the last
+// alone. `listed` holds the runs that the runs' `from` and `held` name, if
 // any. The caller makes sure that the processor runs the path set.
 void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count, const FitPolicy& policy,
                         const ListedRuns* listed = nullptr);
