@@ -152,6 +152,15 @@ void registerChoices() {
     const ChoiceSide oneSweep = wholeFit("one-pass-a-sweep", "1", with([](FitPolicy& p) { p.passesPerSweep = 1; }));
     for (const char* input : {"trend", "calibration"})
         for (int32_t rows : {100000, 1000000}) registerChoice(input, rows, sweeps, oneSweep);
+    // The interleaved sums' chains two to a 256-bit vector wherever they
+    // run, else each in a 128-bit one.
+    if (detected.paths.chainLanes == 4) {
+        ChoiceSide four = fit;
+        four.label = "fit: interleaved chains in 4 lanes";
+        const ChoiceSide two =
+            wholeFit("two-lane-chains", "2 lanes", with([](FitPolicy& p) { p.paths.chainLanes = 2; }));
+        for (int32_t rows : {100000, 1000000}) registerChoice("walk-rand", rows, four, two);
+    }
     // Revisited runs summed stretch by stretch where their weights are known
     // equal (unit weights), else row by row, several runs at once.
     ChoiceSide stretches = fit;

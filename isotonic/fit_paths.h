@@ -46,14 +46,17 @@ inline constexpr bool kBinadeSumsBuilt = FIT_PATHS_BINADE_SUMS == 1;
 
 // The paths one fit may take: the vector lanes of its dense passes, 2
 // (128-bit vectors, which every x86-64 has; elsewhere what the compiler
-// makes of them, NEON on aarch64) or 4 (256-bit AVX2 vectors), and whether
-// a revisit pass may sum a long run left alone in binades (else row by row).
+// makes of them, NEON on aarch64) or 4 (256-bit AVX2 vectors), whether a
+// revisit pass may sum a long run left alone in binades (else row by row),
+// and the lanes of the interleaved sums' chains: 2, each chain's two totals
+// in a vector of its own, or 4 (AVX2), two chains side by side in one.
 struct FitPaths {
     int32_t denseLanes;
     bool binadeSums;
+    int32_t chainLanes;
 };
 inline bool operator==(const FitPaths& a, const FitPaths& b) {
-    return a.denseLanes == b.denseLanes && a.binadeSums == b.binadeSums;
+    return a.denseLanes == b.denseLanes && a.binadeSums == b.binadeSums && a.chainLanes == b.chainLanes;
 }
 
 // What the processor running the code offers the paths.
@@ -77,14 +80,20 @@ struct PathSet {
 // EPYC, Zen 3 and family 25 model 17; the bench's choice rows time both on
 // the machine at hand): with two lanes, a division per row in 128-bit
 // vectors and two chains of additions limit the pass; with four, one 256-bit
-// division serves four rows and four chains overlap. The sums in binades
-// run wherever they can. The last set runs on every processor, and where
+// division serves four rows and four chains overlap. The interleaved sums'
+// chains two to a 256-bit vector (chainLanes 4) took 0.88 to 0.99 of the
+// time of one 128-bit vector each in the whole fit of a random walk with
+// rand weights of 10^5 rows, 0.64 to 0.91 at 10^6, built -O3 and built -O2
+// (AMD EPYC family 26 model 2; the bench's choice row): a step of two
+// chains is one multiplication and two additions where it was two and
+// four, and the 128-bit form's registers no longer spill. The sums in
+// binades run wherever they can. The last set runs on every processor, and where
 // the vector extensions are missing it is the plain passes alone.
 inline constexpr PathSet kPathSets[] = {
-    {"FourLanesInBinades", {4, true}, true, (kFourLanesBuilt && kBinadeSumsBuilt)},  // x86-64
-    {"TwoLanesInBinades", {2, true}, true, kBinadeSumsBuilt},                        // x86-64
-    {"FourLanesRowByRow", {4, false}, true, kFourLanesBuilt},                        // x86
-    {"TwoLanesRowByRow", {2, false}, false, true},                                   // every build
+    {"FourLanesInBinades", {4, true, 4}, true, (kFourLanesBuilt && kBinadeSumsBuilt)},  // x86-64
+    {"TwoLanesInBinades", {2, true, 4}, true, kBinadeSumsBuilt},                        // x86-64
+    {"FourLanesRowByRow", {4, false, 4}, true, kFourLanesBuilt},                        // x86
+    {"TwoLanesRowByRow", {2, false, 2}, false, true},                                   // every build
 };
 inline constexpr int kPathSetCount = sizeof kPathSets / sizeof kPathSets[0];
 
@@ -209,13 +218,27 @@ struct FitPolicy {
     // of this many and are then summed kInterleavedRuns at a time, each a
     // chain of additions of its own, so that the chains overlap: random
     // walks with random weights of 10^5 and 10^6 rows took 0.77 to 0.87 of
-    // the time of summing them one after another.
+    // the time of summing them one after another. Batches of 256 changed
+    // nothing on the random walk with uneven weights of 10^5 and 10^6 rows:
+    // the runs a batch leaves alone at its end, longest first, are those
+    // longer than all its others together (530 at 10^6 rows either way).
+    // Eight chains, four 256-bit vectors (a trial, not a build: every chain
+    // reading its own rows), took 0.96 to 1.04 of the time of four on 1024
+    // runs of 500 rows, 8 MB from the L3, where reading the rows bounds the
+    // sums (1.04 with lengths that differ, each call then ending at the
+    // shortest of eight segments), and 0.79 on 256 runs of 100 rows in the
+    // L2; a fit's sums at 10^6 rows and more read from the L3 and beyond,
+    // and eight chains' mixes of reads would need another dispatch than
+    // one instance for each. (AMD EPYC family 26 model 2.)
     static constexpr int32_t kPendingRunsCapacity = 64;
     static constexpr int32_t kInterleavedRuns = 4;
-    // Once fewer than kInterleavedRuns runs of a batch are left, each is
-    // summed alone; with binadeSums, in binades where rowsWorthBinades of
-    // its rows or more are yet to be added (0: every such run), else row by
-    // row. Shorter runs spend too many of their rows in the binades that a
+    // Once fewer than kInterleavedRuns runs of a batch are left, those with
+    // binadeSums and rowsWorthBinades of their rows or more yet to be added
+    // (0: every such run) are summed alone in binades, the others row by
+    // row, two chains at a time while two are left (0.95 of the sums' time
+    // of one after another on the random walk with uneven weights of 10^5
+    // rows, timed inside one process on the same batches; 1.0 at 10^6 and
+    // on calibration labels). Shorter runs spend too many of their rows in the binades that a
     // total crosses as it grows from +0, and their blocks mostly fail and
     // are added again row by row. One run of a random walk with `rand`
     // weights, in binades over row by row, -O3 and -O2 builds alike: 1.4-1.6

@@ -32,6 +32,16 @@ struct Chain {
     uint64_t common = 0, differ = 0;  // the bits of w[first], and where weights' bits differ from it
 };
 
+// Asks for the cache line that holds *p, for a read soon (where the
+// compiler offers it; elsewhere the read waits for it).
+inline void fetchAhead(const double* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    static_cast<void>(p);
+#endif
+}
+
 // Moves the chain into the segment that begins at its row.
 inline void enterSegment(Chain& chain, const double* v, const RunToSum& run, const ListedRuns* listed) {
     const int32_t listedFirst = chain.held > 0 ? listed->firstAt(chain.next) : run.last + 1;
@@ -48,6 +58,15 @@ inline void enterSegment(Chain& chain, const double* v, const RunToSum& run, con
     }
 }
 
+// The chains' state while rows are added to them, in locals: through the
+// chains it would go to memory and back on every row.
+template <int C>
+struct ChainSums {
+    double weight[C], weighted[C];
+    uint64_t differ[C], common[C];
+    const double *pv[C], *pw[C];
+};
+
 #if FIT_PATHS_VECTORS
 // (a[row], b[row]): a row's weight and product, from two rows' weights a and
 // products b. A shuffle of registers; built from the elements, GCC loads
@@ -60,88 +79,198 @@ inline Pair::Values rowOf(Pair::Values a, Pair::Values b) {
     return __builtin_shuffle(a, b, Pair::Masks{row, row + 2});
 #endif
 }
+
+// Two rows of a chain, from the rows' own slots or, where `own` is false,
+// from the first row's slot twice (a listed run's value).
+template <bool own>
+ALWAYS_INLINED Pair::Values twoRowsAt(const double* p) {
+    return own ? Pair::load(p) : Pair::Values{p[0], p[0]};
+}
+
+// Adds rows 0 ... rows-1 (an even count) to every chain, two rows of each a
+// step: their weights (and values) in one load, their products in one
+// multiplication and their weights' bits in one sweep; each chain holds its
+// two totals in one vector of two lanes, to which the two rows are added in
+// order, each with one vector addition.
+template <int C, unsigned Reads>
+ALWAYS_INLINED void addRowPairsInTwoLanes(ChainSums<C>& s, int32_t rows) {
+    Pair::Values totals[C];
+    Pair::Masks differs[C], commons[C];
+    unrolled<C>([&](auto k) {
+        totals[k] = Pair::Values{s.weight[k], s.weighted[k]};
+        differs[k] = Pair::Masks{0, 0};
+        commons[k] = Pair::Masks{static_cast<int64_t>(s.common[k]), static_cast<int64_t>(s.common[k])};
+    });
+    for (int32_t t = 0; t < rows; t += 2) {
+        unrolled<C>([&](auto k) {
+            constexpr bool own = (Reads >> k) & 1;
+            const Pair::Values rowWeights = Pair::load(s.pw[k] + t);
+            const Pair::Values values = twoRowsAt<own>(s.pv[k] + (own ? t : 0));
+            Pair::Values products;
+            multiplyRow(products, rowWeights, values);
+            addRowToTotalsPair(totals[k], rowOf<0>(rowWeights, products));
+            addRowToTotalsPair(totals[k], rowOf<1>(rowWeights, products));
+            noteWeightBits(differs[k], commons[k], rowWeights);
+        });
+    }
+    unrolled<C>([&](auto k) {
+        s.weight[k] = totals[k][0];
+        s.weighted[k] = totals[k][1];
+        s.differ[k] |= static_cast<uint64_t>(differs[k][0] | differs[k][1]);
+    });
+}
+#endif
+
+#if FIT_PATHS_FOUR_LANES
+using Quad = Lanes<4>;
+
+// Two rows each of two chains in one vector, (a[0], a[1], b[0], b[1]).
+template <bool ownA, bool ownB>
+ALWAYS_INLINED void setTwoRowsOfTwo(Quad::Values& x, const double* a, const double* b) {
+    Quad::join(x, twoRowsAt<ownA>(a), twoRowsAt<ownB>(b));
+}
+
+// (a[row], b[row], a[row + 2], b[row + 2]): in each 128-bit half, one
+// chain's row: its weight and product, from two rows of two chains'
+// weights a and products b. A shuffle within the halves, one instruction.
+template <int row>
+ALWAYS_INLINED void rowsOf(Quad::Values& x, const Quad::Values& a, const Quad::Values& b) {
+#if defined(__clang__)
+    x = __builtin_shufflevector(a, b, row, row + 4, row + 2, row + 6);
+#else
+    x = __builtin_shuffle(a, b, Quad::Masks{row, row + 4, row + 2, row + 6});
+#endif
+}
+
+// As addRowPairsInTwoLanes, with chains 2j and 2j+1 side by side in one
+// vector of four lanes, (weight, weighted) of the one and of the other: a
+// step's two multiplications are one, its four additions two, its two
+// sweeps of weights' bits one. Each lane still adds its chain's rows in
+// order, as addRow adds them.
+template <int C, unsigned Reads>
+ALWAYS_INLINED void addRowPairsInFourLanes(ChainSums<C>& s, int32_t rows) {
+    static_assert(C % 2 == 0, "chains side by side, two to a vector");
+    constexpr int V = C / 2;
+    Quad::Values totals[V];
+    Quad::Masks differs[V], commons[V];
+    unrolled<V>([&](auto j) {
+        constexpr int a = 2 * decltype(j)::value, b = a + 1;
+        totals[j] = Quad::Values{s.weight[a], s.weighted[a], s.weight[b], s.weighted[b]};
+        differs[j] = Quad::Masks{0, 0, 0, 0};
+        const int64_t ca = static_cast<int64_t>(s.common[a]), cb = static_cast<int64_t>(s.common[b]);
+        commons[j] = Quad::Masks{ca, ca, cb, cb};
+    });
+    for (int32_t t = 0; t < rows; t += 2) {
+        unrolled<V>([&](auto j) {
+            constexpr int a = 2 * decltype(j)::value, b = a + 1;
+            constexpr bool ownA = (Reads >> a) & 1, ownB = (Reads >> b) & 1;
+            Quad::Values rowWeights, values, products, first, second;
+            setTwoRowsOfTwo<true, true>(rowWeights, s.pw[a] + t, s.pw[b] + t);
+            setTwoRowsOfTwo<ownA, ownB>(values, s.pv[a] + (ownA ? t : 0), s.pv[b] + (ownB ? t : 0));
+            multiplyRow(products, rowWeights, values);
+            rowsOf<0>(first, rowWeights, products);
+            rowsOf<1>(second, rowWeights, products);
+            addRowToTotalsPair(totals[j], first);
+            addRowToTotalsPair(totals[j], second);
+            noteWeightBits(differs[j], commons[j], rowWeights);
+        });
+    }
+    unrolled<V>([&](auto j) {
+        constexpr int a = 2 * decltype(j)::value, b = a + 1;
+        s.weight[a] = totals[j][0];
+        s.weighted[a] = totals[j][1];
+        s.weight[b] = totals[j][2];
+        s.weighted[b] = totals[j][3];
+        s.differ[a] |= static_cast<uint64_t>(differs[j][0] | differs[j][1]);
+        s.differ[b] |= static_cast<uint64_t>(differs[j][2] | differs[j][3]);
+    });
+}
 #endif
 
 // Adds `rows` rows to every chain, one row of each chain per step, none past
 // its segment; bit k of `Reads` says that chain k reads a row's value from
 // the row's own slot, else from its segment's first row. With all chains
-// busy the loop is unrolled across them, so that their additions overlap. Where the
-// GNU vector extensions are, each step takes two rows of each chain: their
-// weights (and values) in one load, their products in one multiplication
-// and their weights' bits in one sweep; each chain holds its two totals in
-// one vector, to which the two rows are added in order, each with one
-// vector addition. GCC at -O3 builds about this from the one-row loop; at
-// -O2 it leaves a row a step, and 1.6 times the time.
-template <int C, unsigned Reads>
-void addToChainsReading(Chain (&chains)[C], const double* w, int32_t rows) {
-    double weight[C], weighted[C];
-    uint64_t differ[C], common[C];
-    const double *pv[C], *pw[C];
+// busy the loop is unrolled across them, so that their additions overlap.
+// Where the GNU vector extensions are, each step takes two rows of each
+// chain, in vectors of `L` lanes (a last odd row alone, as addRow adds it).
+// GCC at -O3 builds about the two-lane form from the one-row loop; at -O2
+// it leaves a row a step, and 1.6 times the time.
+template <int L, int C, unsigned Reads>
+ALWAYS_INLINED void addToChainsIn(Chain (&chains)[C], const double* w, int32_t rows) {
+    ChainSums<C> s;
     unrolled<C>([&](auto k) {
-        weight[k] = chains[k].weight;
-        weighted[k] = chains[k].weighted;
-        differ[k] = chains[k].differ;
-        common[k] = chains[k].common;
-        pv[k] = chains[k].value;
-        pw[k] = w + chains[k].row;
+        s.weight[k] = chains[k].weight;
+        s.weighted[k] = chains[k].weighted;
+        s.differ[k] = chains[k].differ;
+        s.common[k] = chains[k].common;
+        s.pv[k] = chains[k].value;
+        s.pw[k] = w + chains[k].row;
     });
-    int32_t t = 0;
+    auto addRowAt = [&](int32_t t) {
+        unrolled<C>([&](auto k) {
+            const double rowWeight = s.pw[k][t];
+            addRow(s.weight[k], s.weighted[k], rowWeight, s.pv[k][(Reads >> k) & 1 ? t : 0]);
+            noteWeightBits(s.differ[k], s.common[k], rowWeight);
+        });
+    };
 #if FIT_PATHS_VECTORS
-    if (rows >= 2) {
-        Pair::Values totals[C];
-        Pair::Masks differs[C], commons[C];
-        unrolled<C>([&](auto k) {
-            totals[k] = Pair::Values{weight[k], weighted[k]};
-            differs[k] = Pair::Masks{0, 0};
-            commons[k] = Pair::Masks{static_cast<int64_t>(common[k]), static_cast<int64_t>(common[k])};
-        });
-        for (; t + 1 < rows; t += 2) {
-            unrolled<C>([&](auto k) {
-                const Pair::Values rowWeights = Pair::load(pw[k] + t);
-                const Pair::Values values = (Reads >> k) & 1 ? Pair::load(pv[k] + t) : Pair::Values{pv[k][0], pv[k][0]};
-                Pair::Values products;
-                multiplyRow(products, rowWeights, values);
-                addRowToTotalsPair(totals[k], rowOf<0>(rowWeights, products));
-                addRowToTotalsPair(totals[k], rowOf<1>(rowWeights, products));
-                noteWeightBits(differs[k], commons[k], rowWeights);
-            });
-        }
-        unrolled<C>([&](auto k) {
-            weight[k] = totals[k][0];
-            weighted[k] = totals[k][1];
-            differ[k] |= static_cast<uint64_t>(differs[k][0] | differs[k][1]);
-        });
-    }
+    const int32_t evenRows = rows & ~1;
+    if (evenRows > 0) {
+#if FIT_PATHS_FOUR_LANES
+        if constexpr (L == 4)
+            addRowPairsInFourLanes<C, Reads>(s, evenRows);
+        else
 #endif
-    for (; t < rows; ++t) {
-        unrolled<C>([&](auto k) {
-            const double rowWeight = pw[k][t];
-            addRow(weight[k], weighted[k], rowWeight, pv[k][(Reads >> k) & 1 ? t : 0]);
-            noteWeightBits(differ[k], common[k], rowWeight);
-        });
+            addRowPairsInTwoLanes<C, Reads>(s, evenRows);
     }
+    if (rows & 1) addRowAt(rows - 1);
+#else
+    for (int32_t t = 0; t < rows; ++t) addRowAt(t);
+#endif
     unrolled<C>([&](auto k) {
-        chains[k].weight = weight[k];
-        chains[k].weighted = weighted[k];
-        chains[k].differ = differ[k];
-        chains[k].value = pv[k] + chains[k].stride * rows;
+        chains[k].weight = s.weight[k];
+        chains[k].weighted = s.weighted[k];
+        chains[k].differ = s.differ[k];
+        chains[k].value = s.pv[k] + chains[k].stride * rows;
         chains[k].row += rows;
     });
 }
 
+template <int C, unsigned Reads>
+void addToChainsReading(Chain (&chains)[C], const double* w, int32_t rows) {
+    addToChainsIn<2, C, Reads>(chains, w, rows);
+}
+#if FIT_PATHS_FOUR_LANES
+// The four-lane form, compiled for AVX2, run only on a processor that has
+// it (a path set whose chainLanes is 4).
+template <int C, unsigned Reads>
+__attribute__((target("avx2"))) void addToChainsReadingInFourLanes(Chain (&chains)[C], const double* w, int32_t rows) {
+    addToChainsIn<4, C, Reads>(chains, w, rows);
+}
+#endif
+
+// Dispatches on the chains' reads, one instance for each mix: `lanes` is 4
+// for the four-lane form (an even number of chains), else 2.
 template <int C, unsigned Reads = 0>
-inline void addToChains(Chain (&chains)[C], const double* w, int32_t rows, unsigned reads) {
+inline void addToChains(Chain (&chains)[C], const double* w, int32_t rows, unsigned reads, int lanes) {
     if constexpr (Reads + 1 < (1u << C)) {
-        if (reads != Reads) return addToChains<C, Reads + 1>(chains, w, rows, reads);
+        if (reads != Reads) return addToChains<C, Reads + 1>(chains, w, rows, reads, lanes);
     }
+#if FIT_PATHS_FOUR_LANES
+    if constexpr (C % 2 == 0) {
+        if (lanes == 4) return addToChainsReadingInFourLanes<C, Reads>(chains, w, rows);
+    }
+#else
+    static_cast<void>(lanes);
+#endif
     addToChainsReading<C, Reads>(chains, w, rows);
 }
 
 template <int C>
-inline void addToChains(Chain (&chains)[C], const double* w, int32_t rows) {
+inline void addToChains(Chain (&chains)[C], const double* w, int32_t rows, int lanes) {
     unsigned reads = 0;
     for (int k = 0; k < C; ++k) reads |= static_cast<unsigned>(chains[k].stride) << k;
-    addToChains<C>(chains, w, rows, reads);
+    addToChains<C>(chains, w, rows, reads, lanes);
 }
 
 #if FIT_PATHS_BINADE_SUMS
@@ -171,10 +300,33 @@ void finishInBinades(Chain& chain, const double* v, const double* w, const RunTo
 }
 #endif
 
-}  // namespace
+// The runs of a batch not yet summed, in the order in which they are put
+// in flight: by the binades of their lengths, the longest first, each
+// binade in row order. Chains that take the long runs first stay busy
+// while the short ones fill in beside them, and the batch ends on short
+// runs; in row order, a long run late in the batch would be left alone at
+// the end, summed on its own while the other chains stand idle. (Within a
+// factor of two of longest first, in one pass over the runs.) Returns how
+// many there are.
+int32_t orderOfRuns(const RunToSum* runs, int32_t count, int32_t* order) {
+    constexpr int kBinades = 32;
+    auto binadeOf = [](const RunToSum& run) {
+        int binade = 0;
+        for (uint32_t rows = static_cast<uint32_t>(run.last - run.first + 1); rows > 1; rows >>= 1) ++binade;
+        return kBinades - 1 - binade;  // the longest first
+    };
+    int32_t at[kBinades + 1] = {};
+    for (int32_t r = 0; r < count; ++r)
+        if (!runs[r].summed) ++at[binadeOf(runs[r]) + 1];
+    for (int b = 0; b < kBinades; ++b) at[b + 1] += at[b];
+    for (int32_t r = 0; r < count; ++r)
+        if (!runs[r].summed) order[at[binadeOf(runs[r])]++] = r;
+    return at[kBinades - 1];
+}
 
-void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count, const FitPolicy& policy,
-                        const ListedRuns* listed) {
+// sumRunsInterleaved for a batch of at most kPendingRunsCapacity runs.
+void sumBatchInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count, const FitPolicy& policy,
+                         const ListedRuns* listed) {
     constexpr int C = FitPolicy::kInterleavedRuns;
 #if FIT_PATHS_BINADE_SUMS
     const bool binades = policy.paths.binadeSums;
@@ -182,13 +334,23 @@ void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_
 #else
     static_cast<void>(policy);
 #endif
+    const int lanes = policy.paths.chainLanes;
+    int32_t order[FitPolicy::kPendingRunsCapacity];
+    const int32_t n = orderOfRuns(runs, count, order);
     Chain chains[C];
-    int32_t next = 0;  // the next run to put in flight
+    int32_t next = 0;  // in `order`, the next run to put in flight
     auto start = [&](Chain& chain) {
         chain = Chain{};
-        while (next < count && runs[next].summed) ++next;
-        if (next == count) return;
-        chain.run = next++;
+        if (next == n) return;
+        chain.run = order[next++];
+        // The run put in flight C runs from now, about when this one ends:
+        // runs lie apart in the column, and the first rows of each would
+        // come from memory while its chain waits.
+        if (next + C - 1 < n) {
+            const int32_t first = runs[order[next + C - 1]].first;
+            fetchAhead(w + first);
+            fetchAhead(v + first);
+        }
         const RunToSum& run = runs[chain.run];
         chain.row = run.first;
         chain.next = run.from;
@@ -208,25 +370,55 @@ void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_
         }
         if (busy == 0) return;
         if (busy == C) {
-            addToChains(chains, w, rows);
+            addToChains(chains, w, rows, lanes);
         } else {
-            // The last runs of the list, one after another.
-            for (Chain& chain : chains) {
+            // The last runs of the batch: those with rowsWorthBinades rows
+            // or more still to add in binades, each alone; the others two
+            // at a time while two are left (two chains still overlap),
+            // the last alone.
+            int left[C];
+            int unfinished = 0;
+            for (int k = 0; k < C; ++k) {
+                Chain& chain = chains[k];
                 if (chain.run < 0) continue;
-                const RunToSum& run = runs[chain.run];
 #if FIT_PATHS_BINADE_SUMS
+                const RunToSum& run = runs[chain.run];
                 if (binades && run.last + 1 - chain.row >= rowsWorthBinades) {
                     finishInBinades(chain, v, w, run, listed);
                     continue;
                 }
 #endif
-                for (;;) {
-                    Chain one[1] = {chain};
-                    addToChains(one, w, chain.end - chain.row);
-                    chain = one[0];
-                    if (chain.row > run.last) break;
-                    enterSegment(chain, v, run, listed);
+                left[unfinished++] = k;
+            }
+            // Moves a chain at the end of its segment into the next one;
+            // whether its run has ended.
+            auto runEnded = [&](Chain& chain) {
+                if (chain.row < chain.end) return false;
+                const RunToSum& run = runs[chain.run];
+                if (chain.row > run.last) return true;
+                enterSegment(chain, v, run, listed);
+                return false;
+            };
+            while (unfinished >= 2) {
+                Chain two[2] = {chains[left[0]], chains[left[1]]};
+                bool ended[2] = {false, false};
+                while (!ended[0] && !ended[1]) {
+                    addToChains(two, w, std::min(two[0].end - two[0].row, two[1].end - two[1].row), lanes);
+                    ended[0] = runEnded(two[0]);
+                    ended[1] = runEnded(two[1]);
                 }
+                chains[left[0]] = two[0];
+                chains[left[1]] = two[1];
+                int kept = 0;
+                for (int i = 0; i < unfinished; ++i)
+                    if (i >= 2 || !ended[i]) left[kept++] = left[i];
+                unfinished = kept;
+            }
+            if (unfinished == 1) {
+                Chain one[1] = {chains[left[0]]};
+                do addToChains(one, w, one[0].end - one[0].row, lanes);
+                while (!runEnded(one[0]));
+                chains[left[0]] = one[0];
             }
         }
         for (Chain& chain : chains) {
@@ -242,4 +434,13 @@ void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_
             start(chain);
         }
     }
+}
+
+}  // namespace
+
+void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count, const FitPolicy& policy,
+                        const ListedRuns* listed) {
+    for (int32_t batch = 0; batch < count; batch += FitPolicy::kPendingRunsCapacity)
+        sumBatchInterleaved(v, w, runs + batch, std::min(count - batch, FitPolicy::kPendingRunsCapacity), policy,
+                            listed);
 }

@@ -29,14 +29,18 @@ struct RunToSum {
 // addition. Here up to FitPolicy::kInterleavedRuns runs are in flight, each
 // a chain of its own, two rows of each a step (a last odd row alone), each
 // run still one running total in row order with its products rounded before
-// they are added; a run that ends hands its chain to the next in the list.
-// The totals are those addRowsOneByOne gives (NaN totals excepted: see
-// plainTotalsHoldingNaN).
+// they are added; a run that ends hands its chain to the next. With
+// policy.paths.chainLanes 4 two chains share one 256-bit vector (AVX2),
+// else each has a 128-bit one. The runs are taken in batches of
+// FitPolicy::kPendingRunsCapacity, and in a batch the longest are put in
+// flight first (orderOfRuns). The totals are those addRowsOneByOne gives
+// (NaN totals excepted: see plainTotalsHoldingNaN).
 //
-// Once too few runs are left to fill the chains, each is summed alone: in
-// binades (addRowsInBinades) where policy.paths.binadeSums and
-// policy.rowsWorthBinades of its rows or more are yet to be added, else row
-// by row. `listed` holds the runs that the runs' `from` and `to` name, if
+// Once too few runs of a batch are left to fill the chains, each is summed
+// alone in binades (addRowsInBinades) where policy.paths.binadeSums and
+// policy.rowsWorthBinades of its rows or more are yet to be added; the
+// others row by row, two chains at a time while two are left, the last
+// alone. `listed` holds the runs that the runs' `from` and `held` name, if
 // any. The caller makes sure that the processor runs the path set.
 void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count, const FitPolicy& policy,
                         const ListedRuns* listed = nullptr);

@@ -29,6 +29,22 @@ struct Lanes {
         return x;
     }
 
+    // Sets x to the vector whose lower half is `low` and upper half `high`,
+    // vectors of L/2 lanes each: two 128-bit vectors joined in registers
+    // (one instruction, or a load into the upper half), which a copy of the
+    // halves through memory would store in pieces and load back whole, a
+    // load the processor cannot forward from the stores.
+    template <typename Half>
+    static ALWAYS_INLINED void join(Values& x, const Half& low, const Half& high) {
+        static_assert(L == 4 && 2 * sizeof(Half) == sizeof(Values), "two halves of two lanes");
+#if defined(__has_builtin) && __has_builtin(__builtin_shufflevector)
+        x = __builtin_shufflevector(low, high, 0, 1, 2, 3);
+#else
+        __builtin_memcpy(&x, &low, sizeof low);
+        __builtin_memcpy(reinterpret_cast<char*>(&x) + sizeof low, &high, sizeof high);
+#endif
+    }
+
     // Sets x to the vector whose lane k is lane(k), and calls each(k, x[k])
     // for every lane, lane by lane written out. A loop over the lanes is
     // left a loop by GCC and clang at -O2: the vector is then put together

@@ -56,7 +56,7 @@ void expectSameAsEachRow(const RunTotals& start, const std::vector<double>& v, c
 // they must not run (they would die of an illegal instruction).
 bool binadesForced() {
     const bool mustRun = kBinadeSumsBuilt && processorReportsAvx2();
-    const bool runs = runsHere({2, true});
+    const bool runs = runsHere({2, true, 4});
     EXPECT_EQ(runs, mustRun) << "the dispatch of the sums in binades disagrees with the processor";
     if (!runs) std::printf("The sums in binades do not run here.\n");
     return runs && mustRun;

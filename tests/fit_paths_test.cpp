@@ -24,11 +24,12 @@ TEST(FitPaths, TheTableNamesEachPathSetOnce) {
         EXPECT_TRUE(names.insert(set.name).second) << set.name;
         EXPECT_EQ(pathSetOf(set.paths), &set) << set.name;
         EXPECT_TRUE(set.paths.denseLanes == 2 || set.paths.denseLanes == 4) << set.name;
+        EXPECT_TRUE(set.paths.chainLanes == 2 || set.paths.chainLanes == 4) << set.name;
     }
     const PathSet& last = kPathSets[kPathSetCount - 1];
     EXPECT_FALSE(last.needsAvx2);
     EXPECT_TRUE(last.built);
-    EXPECT_EQ(pathSetOf({3, false}), nullptr);
+    EXPECT_EQ(pathSetOf({3, false, 2}), nullptr);
 }
 
 // A set runs where the build carries it and the processor has what it needs;
@@ -38,12 +39,14 @@ TEST(FitPaths, ASetRunsWhereBuiltOnAProcessorThatMeetsItsNeeds) {
         SCOPED_TRACE(set.name);
         EXPECT_EQ(runsOn(set.paths, Processor{false}), set.built && !set.needsAvx2);
         EXPECT_EQ(runsOn(set.paths, Processor{true}), set.built);
-        // Four lanes and the sums in binades need AVX2, whatever the table says.
-        const bool fourLanes = set.paths.denseLanes == 4, binades = set.paths.binadeSums;
+        // Four lanes (of the dense passes or the chains) and the sums in
+        // binades need AVX2, whatever the table says.
+        const bool fourLanes = set.paths.denseLanes == 4 || set.paths.chainLanes == 4;
+        const bool binades = set.paths.binadeSums;
         EXPECT_TRUE(set.needsAvx2 || (!fourLanes && !binades));
         EXPECT_TRUE(!set.built || ((!fourLanes || kFourLanesBuilt) && (!binades || kBinadeSumsBuilt)));
     }
-    for (bool avx2 : {false, true}) EXPECT_FALSE(runsOn({8, true}, Processor{avx2}));
+    for (bool avx2 : {false, true}) EXPECT_FALSE(runsOn({8, true, 4}, Processor{avx2}));
 }
 
 TEST(FitPaths, TheFitTakesTheFastestPathsTheProcessorRuns) {
@@ -51,6 +54,7 @@ TEST(FitPaths, TheFitTakesTheFastestPathsTheProcessorRuns) {
         const FitPaths paths = fastestPathsOn(Processor{avx2});
         EXPECT_TRUE(runsOn(paths, Processor{avx2}));
         EXPECT_EQ(paths.denseLanes == 4, avx2 && kFourLanesBuilt);
+        EXPECT_EQ(paths.chainLanes == 4, avx2 && kFourLanesBuilt);
         EXPECT_EQ(paths.binadeSums, avx2 && kBinadeSumsBuilt);
     }
     EXPECT_EQ(thisProcessor().avx2, processorReportsAvx2());
