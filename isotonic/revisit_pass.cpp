@@ -70,12 +70,6 @@ private:
     ListedCursor at_;
 };
 
-// The first row of the run that continues up from row s, not above row top.
-int32_t runStart(const double* v, int32_t top, int32_t s) {
-    while (s > top && continuesRun(v[s - 1], v[s])) --s;
-    return s;
-}
-
 // Writes the value of each of the `count` listed runs from `from` on into
 // its interior, where it is not there yet.
 void fillInteriors(double* v, const ListedRuns& listed, ListedCursor from, int32_t count) {
@@ -242,13 +236,18 @@ void revisitOnce(double* v, const double* w, int32_t m, ListedRuns& listed, Pend
         const int32_t s = runStart(v, done + 1, firstHeld.first);
         int32_t e = firstHeld.last;
         int32_t held = 1;
+        // Down the rows between listed runs in blocks where they continue
+        // the run (runEnd, which reads no row past the next listed run's
+        // first: the rows after it may hold an entry of the list), over
+        // each listed run it reaches in one step.
         while (e < m - 1 && continuesRun(v[e], v[e + 1])) {
-            ++e;
-            if (e == listed.firstAt(at)) {
-                e = listed.take(at).last;
-                ahead.advance();
-                ++held;
-            }
+            const int32_t next = listed.firstAt(at);
+            const int32_t limit = next == ListedRuns::kNoRow ? m - 1 : std::min(next, m - 1);
+            e = runEnd(v, limit + 1, e + 1);
+            if (e != next) break;
+            e = listed.take(at).last;
+            ahead.advance();
+            ++held;
         }
         done = e;
         if (v[s] == v[e]) {  // left alone: its listed runs leave the list
