@@ -73,11 +73,9 @@ struct ChainSums {
 // them from memory again.
 template <int row>
 inline Pair::Values rowOf(Pair::Values a, Pair::Values b) {
-#if defined(__clang__)
-    return __builtin_shufflevector(a, b, row, row + 2);
-#else
-    return __builtin_shuffle(a, b, Pair::Masks{row, row + 2});
-#endif
+    Pair::Values x;
+    shuffleLanes<row, row + 2>(x, a, b);
+    return x;
 }
 
 // Two rows of a chain, from the rows' own slots or, where `own` is false,
@@ -135,11 +133,7 @@ ALWAYS_INLINED void setTwoRowsOfTwo(Quad::Values& x, const double* a, const doub
 // weights a and products b. A shuffle within the halves, one instruction.
 template <int row>
 ALWAYS_INLINED void rowsOf(Quad::Values& x, const Quad::Values& a, const Quad::Values& b) {
-#if defined(__clang__)
-    x = __builtin_shufflevector(a, b, row, row + 4, row + 2, row + 6);
-#else
-    x = __builtin_shuffle(a, b, Quad::Masks{row, row + 4, row + 2, row + 6});
-#endif
+    shuffleLanes<row, row + 4, row + 2, row + 6>(x, a, b);
 }
 
 // As addRowPairsInTwoLanes, with chains 2j and 2j+1 side by side in one

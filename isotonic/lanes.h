@@ -65,12 +65,20 @@ struct Lanes {
     }
 };
 
-// Sets x to the lanes of four-lane vectors a and b picked by index: 0 ... 3
-// are a's, 4 ... 7 b's. Handed back through a reference, as markContinues
-// does: a vector returned by value would change the calling convention
-// where the caller is compiled for AVX2 and this header is not. Outside
-// Lanes, because GCC takes a mask of a vector type that depends on L for no
-// integer vector.
+// Sets x to the lanes of vectors a and b of L lanes picked by index: 0 ...
+// L-1 are a's, L ... 2L-1 b's; a shuffle of registers. Handed back through
+// a reference, as markContinues does: a vector returned by value would
+// change the calling convention where the caller is compiled for AVX2 and
+// this header is not. Outside Lanes, one overload a width, because GCC takes
+// a mask of a vector type that depends on L for no integer vector.
+template <int... k>
+ALWAYS_INLINED void shuffleLanes(Lanes<2>::Values& x, const Lanes<2>::Values& a, const Lanes<2>::Values& b) {
+#if defined(__clang__)
+    x = __builtin_shufflevector(a, b, k...);
+#else
+    x = __builtin_shuffle(a, b, Lanes<2>::Masks{k...});
+#endif
+}
 template <int... k>
 ALWAYS_INLINED void shuffleLanes(Lanes<4>::Values& x, const Lanes<4>::Values& a, const Lanes<4>::Values& b) {
 #if defined(__clang__)
