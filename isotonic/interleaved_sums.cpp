@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "../common/prefetch.h"
 #include "../common/unrolled.h"
 #include "binade_sums.h"
 #include "double_bits.h"
@@ -31,16 +32,6 @@ struct Chain {
     double weight = 0.0, weighted = 0.0;
     uint64_t common = 0, differ = 0;  // the bits of w[first], and where weights' bits differ from it
 };
-
-// Asks for the cache line that holds *p, for a read soon (where the
-// compiler offers it; elsewhere the read waits for it).
-inline void fetchAhead(const double* p) {
-#if defined(__GNUC__)
-    __builtin_prefetch(p);
-#else
-    static_cast<void>(p);
-#endif
-}
 
 // Moves the chain into the segment that begins at its row.
 inline void enterSegment(Chain& chain, const double* v, const RunToSum& run, const ListedRuns* listed) {
@@ -342,8 +333,8 @@ void sumBatchInterleaved(const double* v, const double* w, RunToSum* runs, int32
         // come from memory while its chain waits.
         if (next + C - 1 < n) {
             const int32_t first = runs[order[next + C - 1]].first;
-            fetchAhead(w + first);
-            fetchAhead(v + first);
+            prefetch(w + first);
+            prefetch(v + first);
         }
         const RunToSum& run = runs[chain.run];
         chain.row = run.first;

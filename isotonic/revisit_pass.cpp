@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "../common/prefetch.h"
 #include "counted_rows.h"
 #include "interleaved_sums.h"
 #include "run_totals.h"
@@ -21,16 +22,6 @@
 // run) up and down while the values do not increase.
 
 namespace {
-
-// Asks the processor to fetch the cache line that holds *p and goes on
-// without waiting for it (nothing where the compiler offers no way to ask).
-inline void prefetch(const double* p) {
-#if defined(__GNUC__)
-    __builtin_prefetch(p);
-#else
-    static_cast<void>(p);
-#endif
-}
 
 // A walk through the list kListedRunsAhead entries ahead of a pass's own,
 // for a column that the cache does not hold: the rows a pass visits are
