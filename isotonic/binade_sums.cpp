@@ -21,12 +21,7 @@ constexpr int32_t kBlockRows = FitPolicy::kBinadeBlockRows;
 // Increments below this many ulps: their rounded values, summed over a
 // block in any order, stay exact integers in doubles (64 * 2^45 = 2^51).
 constexpr double kMaxUlps = 35184372088832.0;  // 2^45
-// A block of rows of one value whose weights are none below 0, where their
-// totals have room for it: such sums are exact in blocks of any length,
-// but a longer block wastes more rows where a tie or a binade's end fails
-// it. One run of 10^5 rows, weights on [0.1, 2): 0.38 ns a row, against
-// 0.40 in blocks of 256 and 0.37 of 1024 (AMD EPYC family 26 model 2).
-constexpr int32_t kLongBlockRows = 512;
+constexpr int32_t kLongBlockRows = FitPolicy::kLongBinadeBlockRows;
 static_assert(kLongBlockRows % kBlockRows == 0, "a long block is a number of blocks");
 static_assert(kBlockRows % 8 == 0, "a block is taken eight rows, two vectors of four, a step");
 static_assert(kBlockRows * kMaxUlps <= 2251799813685248.0, "a block's sums of whole ulps must stay exact (2^51)");

@@ -257,6 +257,14 @@ struct FitPolicy {
     // where runs cross binades more often. Coupled to the block's bound on
     // its increments (binade_sums.cpp).
     static constexpr int32_t kBinadeBlockRows = 64;
+    // A block of rows of one value whose weights are none below 0, where
+    // their totals have room for it: such sums are exact in blocks of any
+    // length, but a longer block wastes more rows where a tie or a binade's
+    // end fails it. One run of 10^5 rows, weights on [0.1, 2): 0.38 ns a
+    // row, against 0.40 in blocks of 256 and 0.37 of 1024 (AMD EPYC family
+    // 26 model 2). A whole number of kBinadeBlockRows blocks
+    // (binade_sums.cpp).
+    static constexpr int32_t kLongBinadeBlockRows = 512;
 
     // Stretches in closed form: a stretch of equal values and weights at
     // least kKnownStretchLength rows long is added in closed form; below it,
