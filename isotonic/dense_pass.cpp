@@ -239,34 +239,43 @@ inline int64_t walkRow(RunResult& result, bool below, const Block& block, const 
 
 // The walk back up the lanes' rows, all lanes at once, each row taking the
 // result carried from its run's last row. Lane L-1 begins with `bottom`,
-// the result of the run going on below the lanes; the others begin as if
-// their last row's run were left alone (set right by the caller). Returns
-// how many runs it replaced. Only where `nanMeans` says that a mean came out
-// NaN are the means of runs looked at one by one.
+// the result of the run going on below the lanes, whose first row held
+// `belowLanes` as the pass began (a NaN below the column's last row); the
+// others begin as if their last row's run were left alone (set right by the
+// caller). Returns how many runs it replaced. Only where `nanMeans` says
+// that a mean came out NaN are the means of runs looked at one by one.
+//
+// The walk reads no mask of the sums: whether the row below continues a
+// row's run is the one comparison again, of the two rows' values, which it
+// holds (the rows below are written from registers, and the lanes' first
+// rows are read before any row is written); and a run's ends differ exactly
+// where its first value is greater than its last. A run's rows are
+// non-increasing, each compare that joined them true, so none is a NaN and
+// the first is at least the last: they differ where it is greater (-0 and
+// +0 are neither). A run of one row has its own value as its first, never
+// greater than itself, a NaN included: so no mask says that the run has two
+// rows or more.
 template <int L, bool nanMeans>
-ALWAYS_INLINED int64_t walkLanesUp(Block& block, const BlockPlace& place, const RunResult& bottom,
-                                   bool bottomContinues) {
+ALWAYS_INLINED int64_t walkLanesUp(Block& block, const BlockPlace& place, const RunResult& bottom, double belowLanes) {
     using Values = typename Lanes<L>::Values;
     using Masks = typename Lanes<L>::Masks;
     double* v = place.v + place.start;
     const int32_t laneLength = place.laneLength;
-    Values mean;
-    Masks replaced, below, runs = {};
+    Values mean, valueBelow;
+    Masks replaced, runs = {};
     Lanes<L>::set(mean, [&](int32_t k) { return k == L - 1 ? bottom.mean : 0.0; });
     Lanes<L>::set(replaced, [&](int32_t k) { return k == L - 1 ? static_cast<int64_t>(bottom.replaced) : 0; });
-    Lanes<L>::set(below, [&](int32_t k) {
-        return k == L - 1 ? (bottomContinues ? int64_t{-1} : 0) : static_cast<int64_t>(block.continues[k + 1]);
-    });
+    Lanes<L>::set(valueBelow, [&](int32_t k) { return k == L - 1 ? belowLanes : v[(k + 1) * laneLength]; });
     // The row of step t of every lane, given `value`, the values it held as
     // the pass began, and handing back what it takes.
     auto walkStep = [&](int32_t t, const Values& value, Values& result) LAMBDA_ALWAYS_INLINED {
         Values first, rowMean;
-        Masks continues;
         std::memcpy(&first, block.first + t * L, sizeof first);
         std::memcpy(&rowMean, block.mean + t * L, sizeof rowMean);
-        std::memcpy(&continues, block.continues + t * L, sizeof continues);
-        const Masks last = ~below;
-        const Masks replace = continues & (first != value) & last;
+        Masks below, endsDiffer;
+        markContinues(below, value, valueBelow);
+        endsDiffer = first > value;
+        const Masks replace = endsDiffer & ~below;
         if (nanMeans) {
             const Masks nanMean = replace & (rowMean != rowMean);
             int64_t anyNaN = 0;
@@ -276,12 +285,12 @@ ALWAYS_INLINED int64_t walkLanesUp(Block& block, const BlockPlace& place, const 
                     if (x != 0) rowMean[k] = meanHoldingNaN<L>(block, place, k * laneLength + t);
                 });
         }
-        mean = (Values)(((Masks)rowMean & last) | ((Masks)mean & below));
-        replaced = replace | (replaced & below);
+        mean = below ? mean : rowMean;
+        replaced = below ? replaced : replace;
         runs -= replace;
         if (kCountsSummedRows) Lanes<L>::each(replaced, [&](int32_t, int64_t x) { countSummedRows(x & 1); });
-        result = (Values)(((Masks)mean & replaced) | ((Masks)value & ~replaced));
-        below = continues;
+        result = replaced ? mean : value;
+        valueBelow = value;
     };
     // In four lanes, the rows below the last whole group of four one at a
     // time, then four rows of every lane at a time, as the sums loaded them
@@ -388,6 +397,11 @@ ALWAYS_INLINED void BlockPass<L>::nextBlock() {
     // from the run's last row, where the next row does not continue it.
     const double lastValue = vBlock[rows - 1];
     const bool openBelow = start + rows < m && continuesRun(lastValue, vBlock[rows]);
+    // The row below the lanes as the pass began, before the rows below the
+    // lanes are written (a NaN below the column, which no row continues).
+    const double belowLanes = laneRows < rows     ? vBlock[laneRows]
+                              : start + rows < m ? vBlock[rows]
+                                                 : std::numeric_limits<double>::quiet_NaN();
     RunResult result;  // the run going on below is left alone in this block
     bool below = openBelow;
     for (int32_t row = rows - 1; row >= laneRows; --row) {
@@ -395,8 +409,8 @@ ALWAYS_INLINED void BlockPass<L>::nextBlock() {
         below = block.continues[row] != 0;
     }
     if (laneLength > 0) {
-        replacedRuns_ += nanMeans ? walkLanesUp<L, true>(block, place, result, below)
-                                  : walkLanesUp<L, false>(block, place, result, below);
+        replacedRuns_ += nanMeans ? walkLanesUp<L, true>(block, place, result, belowLanes)
+                                  : walkLanesUp<L, false>(block, place, result, belowLanes);
         // A lane's last rows that its run leaves for the lane below take
         // what the lane below gives its first row: the run's first row in
         // the lane is found, then its rows are filled in one sweep.
