@@ -64,13 +64,18 @@ static_assert(kDensePassBlockRows >= kMaxLanes, "every lane of a full block hold
 
 // The working arrays of one block. Row k*n + t of a block whose L lanes
 // hold n rows each (n = laneLength) is at slot t*L + k (the rows left over
-// after the lanes, fewer than L, at slots equal to their rows).
+// after the lanes, fewer than L, at slots equal to their rows). The rows'
+// values as the pass began are kept in slot order: the walk back up reads
+// them with its results, and where a row continues the run above is the
+// one comparison of them again (continuesInLane, continuesAtRow), which
+// the rows of the column, once written, could no longer say.
 struct Block {
-    double first[kDensePassBlockRows];        // the first value of the row's run
-    double mean[kDensePassBlockRows];         // the run's totals through the row, divided
-    uint64_t continues[kDensePassBlockRows];  // all ones where the row continues the run above
-    RunState laneEnd[kMaxLanes];              // the state at each lane's last row
-    RunResult laneTop[kMaxLanes];             // what each lane's first row receives
+    double first[kDensePassBlockRows];  // the first value of the row's run
+    double mean[kDensePassBlockRows];   // the run's totals through the row, divided
+    double value[kDensePassBlockRows];  // the row's value as the pass began
+    double above;                       // the value of the row above the block as the pass began
+    RunState laneEnd[kMaxLanes];        // the state at each lane's last row
+    RunResult laneTop[kMaxLanes];       // what each lane's first row receives
 };
 
 // Where a block lies: the column, its first row, the first row of the run
@@ -87,6 +92,26 @@ struct BlockPlace {
         return row < laneRows ? (row % laneLength) * L + row / laneLength : row;
     }
 };
+
+// Whether row t of lane `lane` continues the run above it: the row above is
+// the lane's row t-1, or the last row of the lane above, or the row above
+// the block.
+template <int L>
+inline bool continuesInLane(const Block& block, const BlockPlace& place, int lane, int32_t t) {
+    const double above = t > 0      ? block.value[(t - 1) * L + lane]
+                         : lane > 0 ? block.value[(place.laneLength - 1) * L + lane - 1]
+                                    : block.above;
+    return continuesRun(above, block.value[t * L + lane]);
+}
+
+// Whether row `row` of the block continues the run above it, in the lanes
+// or below them (a division to find a row's lane: for the rows off the
+// walk's way).
+template <int L>
+inline bool continuesAtRow(const Block& block, const BlockPlace& place, int32_t row) {
+    if (row < place.laneRows) return continuesInLane<L>(block, place, row / place.laneLength, row % place.laneLength);
+    return continuesRun(row == 0 ? block.above : block.value[place.slotOf<L>(row - 1)], block.value[row]);
+}
 
 // Whether the lanes' rows are read and written L rows of every lane at a
 // time, transposed in registers (transposeLanes), rather than one double at
@@ -106,7 +131,7 @@ inline bool sumRow(RunState& state, Block& block, const BlockPlace& place, int32
     addRow(state.weight, state.weighted, weight, value);
     block.first[slot] = state.first;
     block.mean[slot] = state.weighted / state.weight;
-    block.continues[slot] = continues ? ~uint64_t{0} : 0;
+    block.value[slot] = value;
     return block.mean[slot] != block.mean[slot];
 }
 
@@ -134,7 +159,10 @@ inline bool sumContinuingRows(RunState& state, Block& block, const BlockPlace& p
 // lane k walking rows k*n ... k*n + n - 1.
 // `above` is the value of the row above the block as the pass began, and
 // `carry` the state of its run; lanes 1 ... L-1 begin with no run. Returns
-// whether any row's mean came out NaN.
+// whether any row's mean may have come out NaN: the means are added up, and
+// a NaN among them makes the sum a NaN (so does +inf with -inf, which only
+// sends the block to the walk that looks at the means of replaced runs one
+// by one), one addition a row where a compare and an or were two.
 template <int L>
 ALWAYS_INLINED bool sumLanes(const BlockPlace& place, double above, const RunState& carry, Block& block) {
     using Values = typename Lanes<L>::Values;
@@ -147,8 +175,8 @@ ALWAYS_INLINED bool sumLanes(const BlockPlace& place, double above, const RunSta
     Lanes<L>::set(weight, [&](int32_t k) { return k == 0 ? carry.weight : 0.0; });
     Lanes<L>::set(weighted, [&](int32_t k) { return k == 0 ? carry.weighted : 0.0; });
     Lanes<L>::set(first, [&](int32_t k) { return k == 0 ? carry.first : 0.0; });
-    Masks nanMeans = {};
-    auto sumStep = [&](int32_t t, const Values& value, const Values& rowWeight) LAMBDA_ALWAYS_INLINED {
+    Values meanSum = {};
+    auto sumStep = [&](int32_t t, const Values& value, const Values& rowWeight, Values& mean) LAMBDA_ALWAYS_INLINED {
         Masks continues;
         markContinues(continues, previous, value);
         // A row that does not continue the run above begins its totals at +0.
@@ -156,11 +184,10 @@ ALWAYS_INLINED bool sumLanes(const BlockPlace& place, double above, const RunSta
         weighted = (Values)((Masks)weighted & continues);
         addRow(weight, weighted, rowWeight, value);
         first = (Values)(((Masks)first & continues) | ((Masks)value & ~continues));
-        const Values mean = weighted / weight;
-        nanMeans |= mean != mean;
+        mean = weighted / weight;
         std::memcpy(block.first + t * L, &first, sizeof first);
         std::memcpy(block.mean + t * L, &mean, sizeof mean);
-        std::memcpy(block.continues + t * L, &continues, sizeof continues);
+        std::memcpy(block.value + t * L, &value, sizeof value);
         previous = value;
     };
     // In four lanes, four rows of every lane at a time: each lane's rows
@@ -169,27 +196,30 @@ ALWAYS_INLINED bool sumLanes(const BlockPlace& place, double above, const RunSta
     int32_t t = 0;
     if constexpr (kRowsInGroups<L>) {
         for (; t + L <= laneLength; t += L) {
-            Values values[L], weights[L];
+            Values values[L], weights[L], means[L];
             unrolled<L>([&](auto k) {
                 std::memcpy(&values[k], v + k * laneLength + t, sizeof values[k]);
                 std::memcpy(&weights[k], w + k * laneLength + t, sizeof weights[k]);
             });
             transposeLanes(values);
             transposeLanes(weights);
-            unrolled<L>([&](auto j) LAMBDA_ALWAYS_INLINED { sumStep(t + j, values[j], weights[j]); });
+            unrolled<L>([&](auto j) LAMBDA_ALWAYS_INLINED { sumStep(t + j, values[j], weights[j], means[j]); });
+            static_assert(L == 4, "a group is four rows of four lanes");
+            meanSum = meanSum + ((means[0] + means[1]) + (means[2] + means[3]));
         }
     }
     for (; t < laneLength; ++t) {
-        Values value, rowWeight;
+        Values value, rowWeight, mean;
         Lanes<L>::set(value, [&](int32_t k) { return v[k * laneLength + t]; });
         Lanes<L>::set(rowWeight, [&](int32_t k) { return w[k * laneLength + t]; });
-        sumStep(t, value, rowWeight);
+        sumStep(t, value, rowWeight, mean);
+        meanSum = meanSum + mean;
     }
     Lanes<L>::each(weight, [&](int32_t k, double x) { block.laneEnd[k].weight = x; });
     Lanes<L>::each(weighted, [&](int32_t k, double x) { block.laneEnd[k].weighted = x; });
     Lanes<L>::each(first, [&](int32_t k, double x) { block.laneEnd[k].first = x; });
     bool anyNaN = false;
-    Lanes<L>::each(nanMeans, [&](int32_t, int64_t x) { anyNaN = anyNaN || x != 0; });
+    Lanes<L>::each(meanSum, [&](int32_t, double x) { anyNaN = anyNaN || x != x; });
     return anyNaN;
 }
 
@@ -199,8 +229,8 @@ ALWAYS_INLINED bool sumLanes(const BlockPlace& place, double above, const RunSta
 template <int L>
 NOT_INLINED double meanHoldingNaN(const Block& block, const BlockPlace& place, int32_t row) {
     int32_t first = row;
-    while (first > 0 && block.continues[place.slotOf<L>(first)] != 0) --first;
-    const int32_t start = block.continues[place.slotOf<L>(first)] != 0 ? place.openRunStart : place.start + first;
+    while (first > 0 && continuesAtRow<L>(block, place, first)) --first;
+    const int32_t start = continuesAtRow<L>(block, place, first) ? place.openRunStart : place.start + first;
     const RunTotals plain = plainTotalsHoldingNaN(place.v, place.w, start, place.start + row);
     return runMean(plain);
 }
@@ -212,10 +242,10 @@ NOT_INLINED double meanHoldingNaN(const Block& block, const BlockPlace& place, i
 template <int L>
 inline int32_t lastRunStart(const Block& block, const BlockPlace& place, int32_t rows) {
     for (int32_t row = rows - 1; row >= place.laneRows; --row)
-        if (block.continues[row] == 0) return row;
+        if (!continuesAtRow<L>(block, place, row)) return row;
     for (int lane = L - 1; lane >= 0; --lane)
         for (int32_t t = place.laneLength - 1; t >= 0; --t)
-            if (block.continues[t * L + lane] == 0) return lane * place.laneLength + t;
+            if (!continuesInLane<L>(block, place, lane, t)) return lane * place.laneLength + t;
     return -1;
 }
 
@@ -227,7 +257,7 @@ inline int64_t walkRow(RunResult& result, bool below, const Block& block, const 
                        int32_t slot) {
     double& value = place.v[place.start + row];
     if (!below) {
-        const bool replace = block.continues[slot] != 0 && block.first[slot] != value;
+        const bool replace = continuesAtRow<L>(block, place, row) && block.first[slot] != value;
         result.mean = block.mean[slot];
         if (replace && result.mean != result.mean) result.mean = meanHoldingNaN<L>(block, place, row);
         result.replaced = replace ? ~uint64_t{0} : 0;
@@ -265,11 +295,11 @@ ALWAYS_INLINED int64_t walkLanesUp(Block& block, const BlockPlace& place, const 
     Masks replaced, runs = {};
     Lanes<L>::set(mean, [&](int32_t k) { return k == L - 1 ? bottom.mean : 0.0; });
     Lanes<L>::set(replaced, [&](int32_t k) { return k == L - 1 ? static_cast<int64_t>(bottom.replaced) : 0; });
-    Lanes<L>::set(valueBelow, [&](int32_t k) { return k == L - 1 ? belowLanes : v[(k + 1) * laneLength]; });
-    // The row of step t of every lane, given `value`, the values it held as
-    // the pass began, and handing back what it takes.
-    auto walkStep = [&](int32_t t, const Values& value, Values& result) LAMBDA_ALWAYS_INLINED {
-        Values first, rowMean;
+    Lanes<L>::set(valueBelow, [&](int32_t k) { return k == L - 1 ? belowLanes : block.value[k + 1]; });
+    // The row of step t of every lane, handing back what it takes.
+    auto walkStep = [&](int32_t t, Values& result) LAMBDA_ALWAYS_INLINED {
+        Values value, first, rowMean;
+        std::memcpy(&value, block.value + t * L, sizeof value);
         std::memcpy(&first, block.first + t * L, sizeof first);
         std::memcpy(&rowMean, block.mean + t * L, sizeof rowMean);
         Masks below, endsDiffer;
@@ -293,27 +323,22 @@ ALWAYS_INLINED int64_t walkLanesUp(Block& block, const BlockPlace& place, const 
         valueBelow = value;
     };
     // In four lanes, the rows below the last whole group of four one at a
-    // time, then four rows of every lane at a time, as the sums loaded them
-    // (in two lanes, every row one at a time). A run that a NaN
+    // time, then four rows of every lane at a time, written as the sums
+    // loaded them (in two lanes, every row one at a time). A run that a NaN
     // mean sums again (meanHoldingNaN) still holds its values: the rows of a
     // group are written after all of them are walked, and the rows written
     // before are no run's that has not ended.
     int32_t t = laneLength - 1;
     for (; t >= 0 && (!kRowsInGroups<L> || (t + 1) % L != 0); --t) {
-        Values value, result;
-        Lanes<L>::set(value, [&](int32_t k) { return v[k * laneLength + t]; });
-        walkStep(t, value, result);
+        Values result;
+        walkStep(t, result);
         Lanes<L>::each(result, [&](int32_t k, double x) { v[k * laneLength + t] = x; });
     }
     if constexpr (kRowsInGroups<L>) {
         for (; t >= 0; t -= L) {
             const int32_t top = t + 1 - L;
-            Values values[L], results[L];
-            unrolled<L>([&](auto k) { std::memcpy(&values[k], v + k * laneLength + top, sizeof values[k]); });
-            transposeLanes(values);
-            unrolled<L>([&](auto j) LAMBDA_ALWAYS_INLINED {
-                walkStep(t - j.value, values[L - 1 - j.value], results[L - 1 - j.value]);
-            });
+            Values results[L];
+            unrolled<L>([&](auto j) LAMBDA_ALWAYS_INLINED { walkStep(t - j.value, results[L - 1 - j.value]); });
             transposeLanes(results);
             unrolled<L>([&](auto k) { std::memcpy(v + k * laneLength + top, &results[k], sizeof results[k]); });
         }
@@ -376,6 +401,7 @@ ALWAYS_INLINED void BlockPass<L>::nextBlock() {
     const int32_t rows = blockRows(laneLength);
     const BlockPlace place{v, w_, start, openRunStart_, laneLength, laneRows};
     double* vBlock = v + start;
+    block.above = above_;
     bool nanMeans = laneLength > 0 && sumLanes<L>(place, above_, carry_, block);
 
     // Lanes 1 ... L-1 began with no run: their first rows that continue
@@ -384,7 +410,7 @@ ALWAYS_INLINED void BlockPass<L>::nextBlock() {
     for (int lane = 1; lane < L && laneLength > 0; ++lane) {
         RunState state = block.laneEnd[lane - 1];
         int32_t step = 0;
-        while (step < laneLength && block.continues[step * L + lane] != 0) ++step;
+        while (step < laneLength && continuesInLane<L>(block, place, lane, step)) ++step;
         if (step > 0) nanMeans |= sumContinuingRows<L>(state, block, place, lane, step);
         if (step == laneLength) block.laneEnd[lane] = state;
     }
@@ -397,16 +423,16 @@ ALWAYS_INLINED void BlockPass<L>::nextBlock() {
     // from the run's last row, where the next row does not continue it.
     const double lastValue = vBlock[rows - 1];
     const bool openBelow = start + rows < m && continuesRun(lastValue, vBlock[rows]);
-    // The row below the lanes as the pass began, before the rows below the
-    // lanes are written (a NaN below the column, which no row continues).
-    const double belowLanes = laneRows < rows     ? vBlock[laneRows]
+    // The row below the lanes as the pass began (a NaN below the column,
+    // which no row continues).
+    const double belowLanes = laneRows < rows    ? block.value[laneRows]
                               : start + rows < m ? vBlock[rows]
                                                  : std::numeric_limits<double>::quiet_NaN();
     RunResult result;  // the run going on below is left alone in this block
     bool below = openBelow;
     for (int32_t row = rows - 1; row >= laneRows; --row) {
         replacedRuns_ += walkRow<L>(result, below, block, place, row, row);
-        below = block.continues[row] != 0;
+        below = continuesAtRow<L>(block, place, row);
     }
     if (laneLength > 0) {
         replacedRuns_ += nanMeans ? walkLanesUp<L, true>(block, place, result, belowLanes)
@@ -415,10 +441,10 @@ ALWAYS_INLINED void BlockPass<L>::nextBlock() {
         // what the lane below gives its first row: the run's first row in
         // the lane is found, then its rows are filled in one sweep.
         for (int lane = L - 2; lane >= 0; --lane) {
-            if (block.continues[lane + 1] == 0) continue;
+            if (!continuesInLane<L>(block, place, lane + 1, 0)) continue;
             const RunResult fromBelow = block.laneTop[lane + 1];
             int32_t runFirst = laneLength - 1;
-            while (runFirst > 0 && block.continues[runFirst * L + lane] != 0) --runFirst;
+            while (runFirst > 0 && continuesInLane<L>(block, place, lane, runFirst)) --runFirst;
             double* laneFirst = vBlock + lane * laneLength;
             if (fromBelow.replaced != 0) {
                 std::fill(laneFirst + runFirst, laneFirst + laneLength, fromBelow.mean);
@@ -430,7 +456,7 @@ ALWAYS_INLINED void BlockPass<L>::nextBlock() {
     }
 
     // The run that came down into the block, if it ended in it.
-    if (block.continues[0] != 0 && result.replaced != 0) {
+    if (continuesAtRow<L>(block, place, 0) && result.replaced != 0) {
         std::fill(v + openRunStart_, vBlock, result.mean);
         countSummedRows(start - openRunStart_);
     }
