@@ -70,13 +70,61 @@ static_assert(kDensePassBlockRows >= kMaxLanes, "every lane of a full block hold
 // one comparison of them again (continuesInLane, continuesAtRow), which
 // the rows of the column, once written, could no longer say.
 struct Block {
-    double first[kDensePassBlockRows];  // the first value of the row's run
-    double mean[kDensePassBlockRows];   // the run's totals through the row, divided
-    double value[kDensePassBlockRows];  // the row's value as the pass began
-    double above;                       // the value of the row above the block as the pass began
-    RunState laneEnd[kMaxLanes];        // the state at each lane's last row
-    RunResult laneTop[kMaxLanes];       // what each lane's first row receives
+    uint64_t ends[kDensePassBlockRows];  // what says whether the run through the row has ends that differ (EndsKept)
+    double mean[kDensePassBlockRows];    // the run's totals through the row, divided
+    double value[kDensePassBlockRows];   // the row's value as the pass began
+    double above;                        // the value of the row above the block as the pass began
+    RunState laneEnd[kMaxLanes];         // the state at each lane's last row
+    RunResult laneTop[kMaxLanes];        // what each lane's first row receives
 };
+
+// Whether a run whose rows from `first` down to `last` continue one another
+// has ends that differ, the one test of whether it is replaced: its rows are
+// non-increasing, each compare that joined them true, so none is a NaN and
+// the first is at least the last; they differ exactly where it is greater
+// (-0 and +0 are equal, and neither is greater). A run of one row has its
+// own value as its first, never greater than itself, a NaN included: so no
+// mask need say that the run has two rows or more.
+template <typename Mask, typename Number>
+ALWAYS_INLINED void markEndsDiffer(Mask& differ, const Number& first, const Number& last) {
+    differ = first > last;
+}
+
+// What the sums keep of a row for markEndsDiffer, in Block::ends: in four
+// lanes the bits of the first value of the row's run, which the walk
+// compares with the row's value; in two lanes the mask itself, all ones
+// where the run through the row has ends that differ, since SSE2 has no
+// 64-bit compare of integers and GCC splits into lanes the two compares'
+// mask that the walk would make of it (with the mask kept, the two-lane
+// passes take about 5 per cent fewer instructions, the four-lane ones
+// about 5 per cent more than with the first value).
+template <int L>
+constexpr bool kEndsDifferKept = L == 2;
+
+template <int L>
+ALWAYS_INLINED uint64_t endsKept(double first, double value) {
+    uint64_t kept;
+    if constexpr (kEndsDifferKept<L>) {
+        bool differ;
+        markEndsDiffer(differ, first, value);
+        kept = differ ? ~uint64_t{0} : 0;
+    } else {
+        std::memcpy(&kept, &first, sizeof kept);
+    }
+    return kept;
+}
+
+// Whether the run through the row at `slot` has ends that differ, from what
+// the sums kept.
+template <int L>
+inline bool endsDifferAt(const Block& block, int32_t slot) {
+    if constexpr (kEndsDifferKept<L>) return block.ends[slot] != 0;
+    double first;
+    std::memcpy(&first, &block.ends[slot], sizeof first);
+    bool differ;
+    markEndsDiffer(differ, first, block.value[slot]);
+    return differ;
+}
 
 // Where a block lies: the column, its first row, the first row of the run
 // that came down into it, and its lanes' extent.
@@ -125,22 +173,22 @@ constexpr bool kRowsInGroups = L == 4;
 
 // Sums the row at `slot` into `state`, as continuing its run or beginning
 // one, and records it. Returns whether its mean came out NaN.
+template <int L>
 inline bool sumRow(RunState& state, Block& block, const BlockPlace& place, int32_t row, int32_t slot, bool continues) {
     const double value = place.v[place.start + row], weight = place.w[place.start + row];
     if (!continues) state = {0.0, 0.0, value};
     addRow(state.weight, state.weighted, weight, value);
-    block.first[slot] = state.first;
+    block.ends[slot] = endsKept<L>(state.first, value);
     block.mean[slot] = state.weighted / state.weight;
     block.value[slot] = value;
     return block.mean[slot] != block.mean[slot];
 }
 
 // Sums the first `count` rows of lane `lane`, which all continue the run
-// of `state`, into it in row order, and records the run's first
-// value and mean at the last of them only: no row above it is the last of
-// its run, and the walk back up reads first and mean at a run's last row
-// alone. One division for the stretch instead of one per row, so the sums
-// go at the pace of their additions. Returns whether that mean came out NaN.
+// of `state`, into it in row order, and records whether the run's ends
+// differ and its mean at the last of them only: no row above it is the last
+// of its run, and the walk back up reads them at a run's last row alone. One division for the stretch instead of one
+// per row, so the sums go at the pace of their additions. Returns whether that mean came out NaN.
 template <int L>
 inline bool sumContinuingRows(RunState& state, Block& block, const BlockPlace& place, int32_t lane, int32_t count) {
     const double* v = place.v + place.start + lane * place.laneLength;
@@ -150,7 +198,7 @@ inline bool sumContinuingRows(RunState& state, Block& block, const BlockPlace& p
     state.weight = weight;
     state.weighted = weighted;
     const int32_t slot = (count - 1) * L + lane;
-    block.first[slot] = state.first;
+    block.ends[slot] = endsKept<L>(state.first, v[count - 1]);
     block.mean[slot] = weighted / weight;
     return block.mean[slot] != block.mean[slot];
 }
@@ -185,7 +233,13 @@ ALWAYS_INLINED bool sumLanes(const BlockPlace& place, double above, const RunSta
         addRow(weight, weighted, rowWeight, value);
         first = (Values)(((Masks)first & continues) | ((Masks)value & ~continues));
         mean = weighted / weight;
-        std::memcpy(block.first + t * L, &first, sizeof first);
+        if constexpr (kEndsDifferKept<L>) {
+            Masks endsDiffer;
+            markEndsDiffer(endsDiffer, first, value);
+            std::memcpy(block.ends + t * L, &endsDiffer, sizeof endsDiffer);
+        } else {
+            std::memcpy(block.ends + t * L, &first, sizeof first);
+        }
         std::memcpy(block.mean + t * L, &mean, sizeof mean);
         std::memcpy(block.value + t * L, &value, sizeof value);
         previous = value;
@@ -257,7 +311,7 @@ inline int64_t walkRow(RunResult& result, bool below, const Block& block, const 
                        int32_t slot) {
     double& value = place.v[place.start + row];
     if (!below) {
-        const bool replace = continuesAtRow<L>(block, place, row) && block.first[slot] != value;
+        const bool replace = endsDifferAt<L>(block, slot);
         result.mean = block.mean[slot];
         if (replace && result.mean != result.mean) result.mean = meanHoldingNaN<L>(block, place, row);
         result.replaced = replace ? ~uint64_t{0} : 0;
@@ -275,16 +329,10 @@ inline int64_t walkRow(RunResult& result, bool below, const Block& block, const 
 // caller). Returns how many runs it replaced. Only where `nanMeans` says
 // that a mean came out NaN are the means of runs looked at one by one.
 //
-// The walk reads no mask of the sums: whether the row below continues a
-// row's run is the one comparison again, of the two rows' values, which it
-// holds (the rows below are written from registers, and the lanes' first
-// rows are read before any row is written); and a run's ends differ exactly
-// where its first value is greater than its last. A run's rows are
-// non-increasing, each compare that joined them true, so none is a NaN and
-// the first is at least the last: they differ where it is greater (-0 and
-// +0 are neither). A run of one row has its own value as its first, never
-// greater than itself, a NaN included: so no mask says that the run has two
-// rows or more.
+// Whether the row below continues a row's run is the one comparison again,
+// of the two rows' values as the pass began, which the block keeps; at a
+// run's last row, whether its ends differ (markEndsDiffer) alone says
+// whether it is replaced.
 template <int L, bool nanMeans>
 ALWAYS_INLINED int64_t walkLanesUp(Block& block, const BlockPlace& place, const RunResult& bottom, double belowLanes) {
     using Values = typename Lanes<L>::Values;
@@ -298,13 +346,18 @@ ALWAYS_INLINED int64_t walkLanesUp(Block& block, const BlockPlace& place, const 
     Lanes<L>::set(valueBelow, [&](int32_t k) { return k == L - 1 ? belowLanes : block.value[k + 1]; });
     // The row of step t of every lane, handing back what it takes.
     auto walkStep = [&](int32_t t, Values& result) LAMBDA_ALWAYS_INLINED {
-        Values value, first, rowMean;
+        Values value, rowMean;
+        Masks endsDiffer, below;
         std::memcpy(&value, block.value + t * L, sizeof value);
-        std::memcpy(&first, block.first + t * L, sizeof first);
+        if constexpr (kEndsDifferKept<L>) {
+            std::memcpy(&endsDiffer, block.ends + t * L, sizeof endsDiffer);
+        } else {
+            Values first;
+            std::memcpy(&first, block.ends + t * L, sizeof first);
+            markEndsDiffer(endsDiffer, first, value);
+        }
         std::memcpy(&rowMean, block.mean + t * L, sizeof rowMean);
-        Masks below, endsDiffer;
         markContinues(below, value, valueBelow);
-        endsDiffer = first > value;
         const Masks replace = endsDiffer & ~below;
         if (nanMeans) {
             const Masks nanMean = replace & (rowMean != rowMean);
@@ -315,11 +368,11 @@ ALWAYS_INLINED int64_t walkLanesUp(Block& block, const BlockPlace& place, const 
                     if (x != 0) rowMean[k] = meanHoldingNaN<L>(block, place, k * laneLength + t);
                 });
         }
-        mean = below ? mean : rowMean;
-        replaced = below ? replaced : replace;
+        selectLanes(mean, below, mean, rowMean);
+        selectLanes(replaced, below, replaced, replace);
         runs -= replace;
         if (kCountsSummedRows) Lanes<L>::each(replaced, [&](int32_t, int64_t x) { countSummedRows(x & 1); });
-        result = replaced ? mean : value;
+        selectLanes(result, replaced, mean, value);
         valueBelow = value;
     };
     // In four lanes, the rows below the last whole group of four one at a
@@ -417,7 +470,7 @@ ALWAYS_INLINED void BlockPass<L>::nextBlock() {
     RunState state = laneLength > 0 ? block.laneEnd[L - 1] : carry_;
     for (int32_t row = laneRows; row < rows; ++row)
         nanMeans |=
-            sumRow(state, block, place, row, row, continuesRun(row == 0 ? above_ : vBlock[row - 1], vBlock[row]));
+            sumRow<L>(state, block, place, row, row, continuesRun(row == 0 ? above_ : vBlock[row - 1], vBlock[row]));
 
     // Back up the block: each row takes the result of its run, carried
     // from the run's last row, where the next row does not continue it.
