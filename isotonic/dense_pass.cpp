@@ -66,16 +66,18 @@ static_assert(kDensePassBlockRows >= kMaxLanes, "every lane of a full block hold
 // hold n rows each (n = laneLength) is at slot t*L + k (the rows left over
 // after the lanes, fewer than L, at slots equal to their rows). The rows'
 // values as the pass began are kept in slot order: the walk back up reads
-// them with its results, and where a row continues the run above is the
-// one comparison of them again (continuesInLane, continuesAtRow), which
-// the rows of the column, once written, could no longer say.
+// them a vector a step, where the column's rows would be loaded and
+// transposed again, and whether a row continues the run above is the one
+// comparison of them (continuesInLane, continuesAtRow), which the column's
+// rows, once the walk has written them, could no longer say.
 struct Block {
-    uint64_t ends[kDensePassBlockRows];  // what says whether the run through the row has ends that differ (EndsKept)
-    double mean[kDensePassBlockRows];    // the run's totals through the row, divided
-    double value[kDensePassBlockRows];   // the row's value as the pass began
-    double above;                        // the value of the row above the block as the pass began
-    RunState laneEnd[kMaxLanes];         // the state at each lane's last row
-    RunResult laneTop[kMaxLanes];        // what each lane's first row receives
+    uint64_t
+        ends[kDensePassBlockRows];  // what says whether the run through the row has ends that differ (kEndsDifferKept)
+    double mean[kDensePassBlockRows];   // the run's totals through the row, divided
+    double value[kDensePassBlockRows];  // the row's value as the pass began
+    double above;                       // the value of the row above the block as the pass began
+    RunState laneEnd[kMaxLanes];        // the state at each lane's last row
+    RunResult laneTop[kMaxLanes];       // what each lane's first row receives
 };
 
 // Whether a run whose rows from `first` down to `last` continue one another
@@ -161,9 +163,9 @@ inline bool continuesAtRow(const Block& block, const BlockPlace& place, int32_t 
     return continuesRun(row == 0 ? block.above : block.value[place.slotOf<L>(row - 1)], block.value[row]);
 }
 
-// Whether the lanes' rows are read and written L rows of every lane at a
-// time, transposed in registers (transposeLanes), rather than one double at
-// a time. In four lanes that takes about 28 per cent fewer instructions in
+// Whether the sums read the lanes' rows, and the walk writes them, L rows of
+// every lane at a time, transposed in registers (transposeLanes), rather
+// than one double at a time. In four lanes that takes about 28 per cent fewer instructions in
 // the dense passes and 0.7 to 0.95 of their time (AMD EPYC family 26,
 // trend plus noise and calibration labels at 10^5 rows); in two lanes, where
 // each shuffle of SSE2 overwrites an operand and takes a copy, it took 1.1
@@ -187,8 +189,9 @@ inline bool sumRow(RunState& state, Block& block, const BlockPlace& place, int32
 // Sums the first `count` rows of lane `lane`, which all continue the run
 // of `state`, into it in row order, and records whether the run's ends
 // differ and its mean at the last of them only: no row above it is the last
-// of its run, and the walk back up reads them at a run's last row alone. One division for the stretch instead of one
-// per row, so the sums go at the pace of their additions. Returns whether that mean came out NaN.
+// of its run, and the walk back up reads them at a run's last row alone.
+// One division for the stretch instead of one per row, so the sums go at
+// the pace of their additions. Returns whether that mean came out NaN.
 template <int L>
 inline bool sumContinuingRows(RunState& state, Block& block, const BlockPlace& place, int32_t lane, int32_t count) {
     const double* v = place.v + place.start + lane * place.laneLength;
@@ -210,7 +213,7 @@ inline bool sumContinuingRows(RunState& state, Block& block, const BlockPlace& p
 // whether any row's mean may have come out NaN: the means are added up, and
 // a NaN among them makes the sum a NaN (so does +inf with -inf, which only
 // sends the block to the walk that looks at the means of replaced runs one
-// by one), one addition a row where a compare and an or were two.
+// by one): one addition a row, not a compare and an or.
 template <int L>
 ALWAYS_INLINED bool sumLanes(const BlockPlace& place, double above, const RunState& carry, Block& block) {
     using Values = typename Lanes<L>::Values;
