@@ -64,14 +64,68 @@ static_assert(kDensePassBlockRows >= kMaxLanes, "every lane of a full block hold
 
 // The working arrays of one block. Row k*n + t of a block whose L lanes
 // hold n rows each (n = laneLength) is at slot t*L + k (the rows left over
-// after the lanes, fewer than L, at slots equal to their rows).
+// after the lanes, fewer than L, at slots equal to their rows). The rows'
+// values as the pass began are kept in slot order: the walk back up reads
+// them a vector a step, where the column's rows would be loaded and
+// transposed again, and whether a row continues the run above is the one
+// comparison of them (continuesInLane, continuesAtRow), which the column's
+// rows, once the walk has written them, could no longer say.
 struct Block {
-    double first[kDensePassBlockRows];        // the first value of the row's run
-    double mean[kDensePassBlockRows];         // the run's totals through the row, divided
-    uint64_t continues[kDensePassBlockRows];  // all ones where the row continues the run above
-    RunState laneEnd[kMaxLanes];              // the state at each lane's last row
-    RunResult laneTop[kMaxLanes];             // what each lane's first row receives
+    uint64_t ends[kDensePassBlockRows];  // what says whether the run through the row has ends that differ
+    double mean[kDensePassBlockRows];    // the run's totals through the row, divided
+    double value[kDensePassBlockRows];   // the row's value as the pass began
+    double above;                        // the value of the row above the block as the pass began
+    RunState laneEnd[kMaxLanes];         // the state at each lane's last row
+    RunResult laneTop[kMaxLanes];        // what each lane's first row receives
 };
+
+// Whether a run whose rows from `first` down to `last` continue one another
+// has ends that differ, the one test of whether it is replaced: its rows are
+// non-increasing, each compare that joined them true, so none is a NaN and
+// the first is at least the last; they differ exactly where it is greater
+// (-0 and +0 are equal, and neither is greater). A run of one row has its
+// own value as its first, never greater than itself, a NaN included: so no
+// mask need say that the run has two rows or more.
+template <typename Mask, typename Number>
+ALWAYS_INLINED void markEndsDiffer(Mask& differ, const Number& first, const Number& last) {
+    differ = first > last;
+}
+
+// What the sums keep of a row for markEndsDiffer, in Block::ends: in four
+// lanes the bits of the first value of the row's run, which the walk
+// compares with the row's value; in two lanes the mask itself, all ones
+// where the run through the row has ends that differ, since SSE2 has no
+// 64-bit compare of integers and GCC splits into lanes the two compares'
+// mask that the walk would make of it. On trend plus noise of 10^4 rows the
+// two-lane passes took 1.18 times the instructions with the first value
+// kept, the four-lane ones 1.05 times with the mask.
+template <int L>
+constexpr bool kEndsDifferKept = L == 2;
+
+template <int L>
+ALWAYS_INLINED uint64_t endsKept(double first, double value) {
+    uint64_t kept;
+    if constexpr (kEndsDifferKept<L>) {
+        bool differ;
+        markEndsDiffer(differ, first, value);
+        kept = differ ? ~uint64_t{0} : 0;
+    } else {
+        std::memcpy(&kept, &first, sizeof kept);
+    }
+    return kept;
+}
+
+// Whether the run through the row at `slot` has ends that differ, from what
+// the sums kept.
+template <int L>
+inline bool endsDifferAt(const Block& block, int32_t slot) {
+    if constexpr (kEndsDifferKept<L>) return block.ends[slot] != 0;
+    double first;
+    std::memcpy(&first, &block.ends[slot], sizeof first);
+    bool differ;
+    markEndsDiffer(differ, first, block.value[slot]);
+    return differ;
+}
 
 // Where a block lies: the column, its first row, the first row of the run
 // that came down into it, and its lanes' extent.
@@ -88,9 +142,29 @@ struct BlockPlace {
     }
 };
 
-// Whether the lanes' rows are read and written L rows of every lane at a
-// time, transposed in registers (transposeLanes), rather than one double at
-// a time. In four lanes that takes about 28 per cent fewer instructions in
+// Whether row t of lane `lane` continues the run above it: the row above is
+// the lane's row t-1, or the last row of the lane above, or the row above
+// the block.
+template <int L>
+inline bool continuesInLane(const Block& block, const BlockPlace& place, int lane, int32_t t) {
+    const double above = t > 0      ? block.value[(t - 1) * L + lane]
+                         : lane > 0 ? block.value[(place.laneLength - 1) * L + lane - 1]
+                                    : block.above;
+    return continuesRun(above, block.value[t * L + lane]);
+}
+
+// Whether row `row` of the block continues the run above it, in the lanes
+// or below them (a division to find a row's lane: for the rows off the
+// walk's way).
+template <int L>
+inline bool continuesAtRow(const Block& block, const BlockPlace& place, int32_t row) {
+    if (row < place.laneRows) return continuesInLane<L>(block, place, row / place.laneLength, row % place.laneLength);
+    return continuesRun(row == 0 ? block.above : block.value[place.slotOf<L>(row - 1)], block.value[row]);
+}
+
+// Whether the sums read the lanes' rows, and the walk writes them, L rows of
+// every lane at a time, transposed in registers (transposeLanes), rather
+// than one double at a time. In four lanes that takes about 28 per cent fewer instructions in
 // the dense passes and 0.7 to 0.95 of their time (AMD EPYC family 26,
 // trend plus noise and calibration labels at 10^5 rows); in two lanes, where
 // each shuffle of SSE2 overwrites an operand and takes a copy, it took 1.1
@@ -100,22 +174,23 @@ constexpr bool kRowsInGroups = L == 4;
 
 // Sums the row at `slot` into `state`, as continuing its run or beginning
 // one, and records it. Returns whether its mean came out NaN.
+template <int L>
 inline bool sumRow(RunState& state, Block& block, const BlockPlace& place, int32_t row, int32_t slot, bool continues) {
     const double value = place.v[place.start + row], weight = place.w[place.start + row];
     if (!continues) state = {0.0, 0.0, value};
     addRow(state.weight, state.weighted, weight, value);
-    block.first[slot] = state.first;
+    block.ends[slot] = endsKept<L>(state.first, value);
     block.mean[slot] = state.weighted / state.weight;
-    block.continues[slot] = continues ? ~uint64_t{0} : 0;
+    block.value[slot] = value;
     return block.mean[slot] != block.mean[slot];
 }
 
 // Sums the first `count` rows of lane `lane`, which all continue the run
-// of `state`, into it in row order, and records the run's first
-// value and mean at the last of them only: no row above it is the last of
-// its run, and the walk back up reads first and mean at a run's last row
-// alone. One division for the stretch instead of one per row, so the sums
-// go at the pace of their additions. Returns whether that mean came out NaN.
+// of `state`, into it in row order, and records whether the run's ends
+// differ and its mean at the last of them only: no row above it is the last
+// of its run, and the walk back up reads them at a run's last row alone.
+// One division for the stretch instead of one per row, so the sums go at
+// the pace of their additions. Returns whether that mean came out NaN.
 template <int L>
 inline bool sumContinuingRows(RunState& state, Block& block, const BlockPlace& place, int32_t lane, int32_t count) {
     const double* v = place.v + place.start + lane * place.laneLength;
@@ -125,7 +200,7 @@ inline bool sumContinuingRows(RunState& state, Block& block, const BlockPlace& p
     state.weight = weight;
     state.weighted = weighted;
     const int32_t slot = (count - 1) * L + lane;
-    block.first[slot] = state.first;
+    block.ends[slot] = endsKept<L>(state.first, v[count - 1]);
     block.mean[slot] = weighted / weight;
     return block.mean[slot] != block.mean[slot];
 }
@@ -134,7 +209,10 @@ inline bool sumContinuingRows(RunState& state, Block& block, const BlockPlace& p
 // lane k walking rows k*n ... k*n + n - 1.
 // `above` is the value of the row above the block as the pass began, and
 // `carry` the state of its run; lanes 1 ... L-1 begin with no run. Returns
-// whether any row's mean came out NaN.
+// whether any row's mean may have come out NaN: the means are added up, and
+// a NaN among them makes the sum a NaN (so does +inf with -inf, which only
+// sends the block to the walk that looks at the means of replaced runs one
+// by one): one addition a row, not a compare and an or.
 template <int L>
 ALWAYS_INLINED bool sumLanes(const BlockPlace& place, double above, const RunState& carry, Block& block) {
     using Values = typename Lanes<L>::Values;
@@ -147,8 +225,8 @@ ALWAYS_INLINED bool sumLanes(const BlockPlace& place, double above, const RunSta
     Lanes<L>::set(weight, [&](int32_t k) { return k == 0 ? carry.weight : 0.0; });
     Lanes<L>::set(weighted, [&](int32_t k) { return k == 0 ? carry.weighted : 0.0; });
     Lanes<L>::set(first, [&](int32_t k) { return k == 0 ? carry.first : 0.0; });
-    Masks nanMeans = {};
-    auto sumStep = [&](int32_t t, const Values& value, const Values& rowWeight) LAMBDA_ALWAYS_INLINED {
+    Values meanSum = {};
+    auto sumStep = [&](int32_t t, const Values& value, const Values& rowWeight, Values& mean) LAMBDA_ALWAYS_INLINED {
         Masks continues;
         markContinues(continues, previous, value);
         // A row that does not continue the run above begins its totals at +0.
@@ -156,11 +234,16 @@ ALWAYS_INLINED bool sumLanes(const BlockPlace& place, double above, const RunSta
         weighted = (Values)((Masks)weighted & continues);
         addRow(weight, weighted, rowWeight, value);
         first = (Values)(((Masks)first & continues) | ((Masks)value & ~continues));
-        const Values mean = weighted / weight;
-        nanMeans |= mean != mean;
-        std::memcpy(block.first + t * L, &first, sizeof first);
+        mean = weighted / weight;
+        if constexpr (kEndsDifferKept<L>) {
+            Masks endsDiffer;
+            markEndsDiffer(endsDiffer, first, value);
+            std::memcpy(block.ends + t * L, &endsDiffer, sizeof endsDiffer);
+        } else {
+            std::memcpy(block.ends + t * L, &first, sizeof first);
+        }
         std::memcpy(block.mean + t * L, &mean, sizeof mean);
-        std::memcpy(block.continues + t * L, &continues, sizeof continues);
+        std::memcpy(block.value + t * L, &value, sizeof value);
         previous = value;
     };
     // In four lanes, four rows of every lane at a time: each lane's rows
@@ -169,27 +252,30 @@ ALWAYS_INLINED bool sumLanes(const BlockPlace& place, double above, const RunSta
     int32_t t = 0;
     if constexpr (kRowsInGroups<L>) {
         for (; t + L <= laneLength; t += L) {
-            Values values[L], weights[L];
+            Values values[L], weights[L], means[L];
             unrolled<L>([&](auto k) {
                 std::memcpy(&values[k], v + k * laneLength + t, sizeof values[k]);
                 std::memcpy(&weights[k], w + k * laneLength + t, sizeof weights[k]);
             });
             transposeLanes(values);
             transposeLanes(weights);
-            unrolled<L>([&](auto j) LAMBDA_ALWAYS_INLINED { sumStep(t + j, values[j], weights[j]); });
+            unrolled<L>([&](auto j) LAMBDA_ALWAYS_INLINED { sumStep(t + j, values[j], weights[j], means[j]); });
+            static_assert(L == 4, "a group is four rows of four lanes");
+            meanSum = meanSum + ((means[0] + means[1]) + (means[2] + means[3]));
         }
     }
     for (; t < laneLength; ++t) {
-        Values value, rowWeight;
+        Values value, rowWeight, mean;
         Lanes<L>::set(value, [&](int32_t k) { return v[k * laneLength + t]; });
         Lanes<L>::set(rowWeight, [&](int32_t k) { return w[k * laneLength + t]; });
-        sumStep(t, value, rowWeight);
+        sumStep(t, value, rowWeight, mean);
+        meanSum = meanSum + mean;
     }
     Lanes<L>::each(weight, [&](int32_t k, double x) { block.laneEnd[k].weight = x; });
     Lanes<L>::each(weighted, [&](int32_t k, double x) { block.laneEnd[k].weighted = x; });
     Lanes<L>::each(first, [&](int32_t k, double x) { block.laneEnd[k].first = x; });
     bool anyNaN = false;
-    Lanes<L>::each(nanMeans, [&](int32_t, int64_t x) { anyNaN = anyNaN || x != 0; });
+    Lanes<L>::each(meanSum, [&](int32_t, double x) { anyNaN = anyNaN || x != x; });
     return anyNaN;
 }
 
@@ -199,8 +285,8 @@ ALWAYS_INLINED bool sumLanes(const BlockPlace& place, double above, const RunSta
 template <int L>
 NOT_INLINED double meanHoldingNaN(const Block& block, const BlockPlace& place, int32_t row) {
     int32_t first = row;
-    while (first > 0 && block.continues[place.slotOf<L>(first)] != 0) --first;
-    const int32_t start = block.continues[place.slotOf<L>(first)] != 0 ? place.openRunStart : place.start + first;
+    while (first > 0 && continuesAtRow<L>(block, place, first)) --first;
+    const int32_t start = continuesAtRow<L>(block, place, first) ? place.openRunStart : place.start + first;
     const RunTotals plain = plainTotalsHoldingNaN(place.v, place.w, start, place.start + row);
     return runMean(plain);
 }
@@ -212,10 +298,10 @@ NOT_INLINED double meanHoldingNaN(const Block& block, const BlockPlace& place, i
 template <int L>
 inline int32_t lastRunStart(const Block& block, const BlockPlace& place, int32_t rows) {
     for (int32_t row = rows - 1; row >= place.laneRows; --row)
-        if (block.continues[row] == 0) return row;
+        if (!continuesAtRow<L>(block, place, row)) return row;
     for (int lane = L - 1; lane >= 0; --lane)
         for (int32_t t = place.laneLength - 1; t >= 0; --t)
-            if (block.continues[t * L + lane] == 0) return lane * place.laneLength + t;
+            if (!continuesInLane<L>(block, place, lane, t)) return lane * place.laneLength + t;
     return -1;
 }
 
@@ -227,7 +313,7 @@ inline int64_t walkRow(RunResult& result, bool below, const Block& block, const 
                        int32_t slot) {
     double& value = place.v[place.start + row];
     if (!below) {
-        const bool replace = block.continues[slot] != 0 && block.first[slot] != value;
+        const bool replace = endsDifferAt<L>(block, slot);
         result.mean = block.mean[slot];
         if (replace && result.mean != result.mean) result.mean = meanHoldingNaN<L>(block, place, row);
         result.replaced = replace ? ~uint64_t{0} : 0;
@@ -239,34 +325,42 @@ inline int64_t walkRow(RunResult& result, bool below, const Block& block, const 
 
 // The walk back up the lanes' rows, all lanes at once, each row taking the
 // result carried from its run's last row. Lane L-1 begins with `bottom`,
-// the result of the run going on below the lanes; the others begin as if
-// their last row's run were left alone (set right by the caller). Returns
-// how many runs it replaced. Only where `nanMeans` says that a mean came out
-// NaN are the means of runs looked at one by one.
+// the result of the run going on below the lanes, whose first row held
+// `belowLanes` as the pass began (a NaN below the column's last row); the
+// others begin as if their last row's run were left alone (set right by the
+// caller). Returns how many runs it replaced. Only where `nanMeans` says
+// that a mean came out NaN are the means of runs looked at one by one.
+//
+// Whether the row below continues a row's run is the one comparison again,
+// of the two rows' values as the pass began, which the block keeps; at a
+// run's last row, whether its ends differ (markEndsDiffer) alone says
+// whether it is replaced.
 template <int L, bool nanMeans>
-ALWAYS_INLINED int64_t walkLanesUp(Block& block, const BlockPlace& place, const RunResult& bottom,
-                                   bool bottomContinues) {
+ALWAYS_INLINED int64_t walkLanesUp(Block& block, const BlockPlace& place, const RunResult& bottom, double belowLanes) {
     using Values = typename Lanes<L>::Values;
     using Masks = typename Lanes<L>::Masks;
     double* v = place.v + place.start;
     const int32_t laneLength = place.laneLength;
-    Values mean;
-    Masks replaced, below, runs = {};
+    Values mean, valueBelow;
+    Masks replaced, runs = {};
     Lanes<L>::set(mean, [&](int32_t k) { return k == L - 1 ? bottom.mean : 0.0; });
     Lanes<L>::set(replaced, [&](int32_t k) { return k == L - 1 ? static_cast<int64_t>(bottom.replaced) : 0; });
-    Lanes<L>::set(below, [&](int32_t k) {
-        return k == L - 1 ? (bottomContinues ? int64_t{-1} : 0) : static_cast<int64_t>(block.continues[k + 1]);
-    });
-    // The row of step t of every lane, given `value`, the values it held as
-    // the pass began, and handing back what it takes.
-    auto walkStep = [&](int32_t t, const Values& value, Values& result) LAMBDA_ALWAYS_INLINED {
-        Values first, rowMean;
-        Masks continues;
-        std::memcpy(&first, block.first + t * L, sizeof first);
+    Lanes<L>::set(valueBelow, [&](int32_t k) { return k == L - 1 ? belowLanes : block.value[k + 1]; });
+    // The row of step t of every lane, handing back what it takes.
+    auto walkStep = [&](int32_t t, Values& result) LAMBDA_ALWAYS_INLINED {
+        Values value, rowMean;
+        Masks endsDiffer, below;
+        std::memcpy(&value, block.value + t * L, sizeof value);
+        if constexpr (kEndsDifferKept<L>) {
+            std::memcpy(&endsDiffer, block.ends + t * L, sizeof endsDiffer);
+        } else {
+            Values first;
+            std::memcpy(&first, block.ends + t * L, sizeof first);
+            markEndsDiffer(endsDiffer, first, value);
+        }
         std::memcpy(&rowMean, block.mean + t * L, sizeof rowMean);
-        std::memcpy(&continues, block.continues + t * L, sizeof continues);
-        const Masks last = ~below;
-        const Masks replace = continues & (first != value) & last;
+        markContinues(below, value, valueBelow);
+        const Masks replace = endsDiffer & ~below;
         if (nanMeans) {
             const Masks nanMean = replace & (rowMean != rowMean);
             int64_t anyNaN = 0;
@@ -276,35 +370,30 @@ ALWAYS_INLINED int64_t walkLanesUp(Block& block, const BlockPlace& place, const 
                     if (x != 0) rowMean[k] = meanHoldingNaN<L>(block, place, k * laneLength + t);
                 });
         }
-        mean = (Values)(((Masks)rowMean & last) | ((Masks)mean & below));
-        replaced = replace | (replaced & below);
+        selectLanes(mean, below, mean, rowMean);
+        selectLanes(replaced, below, replaced, replace);
         runs -= replace;
         if (kCountsSummedRows) Lanes<L>::each(replaced, [&](int32_t, int64_t x) { countSummedRows(x & 1); });
-        result = (Values)(((Masks)mean & replaced) | ((Masks)value & ~replaced));
-        below = continues;
+        selectLanes(result, replaced, mean, value);
+        valueBelow = value;
     };
     // In four lanes, the rows below the last whole group of four one at a
-    // time, then four rows of every lane at a time, as the sums loaded them
-    // (in two lanes, every row one at a time). A run that a NaN
+    // time, then four rows of every lane at a time, written as the sums
+    // loaded them (in two lanes, every row one at a time). A run that a NaN
     // mean sums again (meanHoldingNaN) still holds its values: the rows of a
     // group are written after all of them are walked, and the rows written
     // before are no run's that has not ended.
     int32_t t = laneLength - 1;
     for (; t >= 0 && (!kRowsInGroups<L> || (t + 1) % L != 0); --t) {
-        Values value, result;
-        Lanes<L>::set(value, [&](int32_t k) { return v[k * laneLength + t]; });
-        walkStep(t, value, result);
+        Values result;
+        walkStep(t, result);
         Lanes<L>::each(result, [&](int32_t k, double x) { v[k * laneLength + t] = x; });
     }
     if constexpr (kRowsInGroups<L>) {
         for (; t >= 0; t -= L) {
             const int32_t top = t + 1 - L;
-            Values values[L], results[L];
-            unrolled<L>([&](auto k) { std::memcpy(&values[k], v + k * laneLength + top, sizeof values[k]); });
-            transposeLanes(values);
-            unrolled<L>([&](auto j) LAMBDA_ALWAYS_INLINED {
-                walkStep(t - j.value, values[L - 1 - j.value], results[L - 1 - j.value]);
-            });
+            Values results[L];
+            unrolled<L>([&](auto j) LAMBDA_ALWAYS_INLINED { walkStep(t - j.value, results[L - 1 - j.value]); });
             transposeLanes(results);
             unrolled<L>([&](auto k) { std::memcpy(v + k * laneLength + top, &results[k], sizeof results[k]); });
         }
@@ -367,6 +456,7 @@ ALWAYS_INLINED void BlockPass<L>::nextBlock() {
     const int32_t rows = blockRows(laneLength);
     const BlockPlace place{v, w_, start, openRunStart_, laneLength, laneRows};
     double* vBlock = v + start;
+    block.above = above_;
     bool nanMeans = laneLength > 0 && sumLanes<L>(place, above_, carry_, block);
 
     // Lanes 1 ... L-1 began with no run: their first rows that continue
@@ -375,36 +465,41 @@ ALWAYS_INLINED void BlockPass<L>::nextBlock() {
     for (int lane = 1; lane < L && laneLength > 0; ++lane) {
         RunState state = block.laneEnd[lane - 1];
         int32_t step = 0;
-        while (step < laneLength && block.continues[step * L + lane] != 0) ++step;
+        while (step < laneLength && continuesInLane<L>(block, place, lane, step)) ++step;
         if (step > 0) nanMeans |= sumContinuingRows<L>(state, block, place, lane, step);
         if (step == laneLength) block.laneEnd[lane] = state;
     }
     RunState state = laneLength > 0 ? block.laneEnd[L - 1] : carry_;
     for (int32_t row = laneRows; row < rows; ++row)
         nanMeans |=
-            sumRow(state, block, place, row, row, continuesRun(row == 0 ? above_ : vBlock[row - 1], vBlock[row]));
+            sumRow<L>(state, block, place, row, row, continuesRun(row == 0 ? above_ : vBlock[row - 1], vBlock[row]));
 
     // Back up the block: each row takes the result of its run, carried
     // from the run's last row, where the next row does not continue it.
     const double lastValue = vBlock[rows - 1];
     const bool openBelow = start + rows < m && continuesRun(lastValue, vBlock[rows]);
+    // The row below the lanes as the pass began (a NaN below the column,
+    // which no row continues).
+    const double belowLanes = laneRows < rows    ? block.value[laneRows]
+                              : start + rows < m ? vBlock[rows]
+                                                 : std::numeric_limits<double>::quiet_NaN();
     RunResult result;  // the run going on below is left alone in this block
     bool below = openBelow;
     for (int32_t row = rows - 1; row >= laneRows; --row) {
         replacedRuns_ += walkRow<L>(result, below, block, place, row, row);
-        below = block.continues[row] != 0;
+        below = continuesAtRow<L>(block, place, row);
     }
     if (laneLength > 0) {
-        replacedRuns_ += nanMeans ? walkLanesUp<L, true>(block, place, result, below)
-                                  : walkLanesUp<L, false>(block, place, result, below);
+        replacedRuns_ += nanMeans ? walkLanesUp<L, true>(block, place, result, belowLanes)
+                                  : walkLanesUp<L, false>(block, place, result, belowLanes);
         // A lane's last rows that its run leaves for the lane below take
         // what the lane below gives its first row: the run's first row in
         // the lane is found, then its rows are filled in one sweep.
         for (int lane = L - 2; lane >= 0; --lane) {
-            if (block.continues[lane + 1] == 0) continue;
+            if (!continuesInLane<L>(block, place, lane + 1, 0)) continue;
             const RunResult fromBelow = block.laneTop[lane + 1];
             int32_t runFirst = laneLength - 1;
-            while (runFirst > 0 && block.continues[runFirst * L + lane] != 0) --runFirst;
+            while (runFirst > 0 && continuesInLane<L>(block, place, lane, runFirst)) --runFirst;
             double* laneFirst = vBlock + lane * laneLength;
             if (fromBelow.replaced != 0) {
                 std::fill(laneFirst + runFirst, laneFirst + laneLength, fromBelow.mean);
@@ -416,7 +511,7 @@ ALWAYS_INLINED void BlockPass<L>::nextBlock() {
     }
 
     // The run that came down into the block, if it ended in it.
-    if (block.continues[0] != 0 && result.replaced != 0) {
+    if (continuesAtRow<L>(block, place, 0) && result.replaced != 0) {
         std::fill(v + openRunStart_, vBlock, result.mean);
         countSummedRows(start - openRunStart_);
     }

@@ -65,6 +65,22 @@ struct Lanes {
     }
 };
 
+// Sets x to the lanes of `a` where `mask` is all ones and of `b` where it
+// is 0 (every lane of a mask is one or the other). In 256-bit vectors a
+// conditional of vectors, which GCC and clang make one blend where the mask
+// is a compare's (a compare with 0 and a blend where it is not); in 128-bit
+// ones ands and an or, since SSE2 has no blend, and GCC splits such a
+// conditional into its lanes there. Handed back through a reference, as
+// markContinues does.
+template <typename Vector, typename Mask>
+ALWAYS_INLINED void selectLanes(Vector& x, const Mask& mask, const Vector& a, const Vector& b) {
+    static_assert(sizeof(Vector) == sizeof(Mask), "a mask lane for every lane");
+    if constexpr (sizeof(Vector) == 32)
+        x = mask ? a : b;
+    else
+        x = (Vector)((mask & (Mask)a) | (~mask & (Mask)b));
+}
+
 // Sets x to the lanes of vectors a and b of L lanes picked by index: 0 ...
 // L-1 are a's, L ... 2L-1 b's; a shuffle of registers. Handed back through
 // a reference, as markContinues does: a vector returned by value would

@@ -178,4 +178,58 @@ TEST(DensePass, SpecialValuesInEveryRowAndLongColumns) {
     }
 }
 
+// Small columns whose runs try the walk's two comparisons, the row below
+// continuing a run and a run's ends differing, and the means' sum that
+// says whether a mean came out NaN: runs of +0 and -0 (ends equal), runs
+// from or to an infinity, NaN rows, means of 0/0, of NaN and infinite
+// weights, and of +inf beside -inf with no NaN among them. Each is slid
+// down a column of rising rows, so that it meets every lane's and block's
+// first and last rows and the rows below the lanes.
+TEST(DensePass, SignedZerosInfinitiesAndNaNsAtLaneAndBlockEdges) {
+    struct Case {
+        const char* name;
+        std::vector<double> y, w;
+    };
+    const double z = -0.0;
+    const Case cases[] = {
+        {"runs of signed zeros", {1, 0, z, 0, z, z, 0, -1, 2, z, 0, z}, {}},
+        {"signed zeros with -0 weights", {0, z, 0, 0, z, 3, z, 0}, {z, z, 1, z, 2, z, z, z}},
+        {"runs from and to infinities", {kInf, kInf, 5, -kInf, -kInf, kInf, 3, 3, -kInf, kInf, -kInf}, {}},
+        {"infinite means of both signs", {kInf, 1, 5, -kInf, kInf, 2, 7, -kInf}, {}},
+        {"NaN rows", {3, kNaN, 2, 1, kNaN, kNaN, 5, 4, 4, kNaN, 1, 0}, {}},
+        {"means of 0/0", {4, 3, 2, 5, 1, 6, 6, 2}, {1, -1, 0, 0, 0, 2, -2, 0}},
+        {"NaN and infinite weights",
+         {4, 3, 2, 5, 1, 6, 6, 2, 9, 8},
+         {1, kNaN, -kNaN, kInf, -kInf, 1, std::nan("5"), kNaN, kInf, 1}},
+    };
+    for (const PathSet& set : densePathSets()) {
+        if (!forced(set)) continue;
+        for (const Case& c : cases) {
+            for (int32_t rowsPerLane : {1, 2, 3, 5}) {
+                for (int32_t shift = 0; shift < 12; ++shift) {
+                    for (int passes : {1, 2}) {
+                        SCOPED_TRACE(std::string(set.name) + ", " + c.name + " after " + std::to_string(shift) +
+                                     " rising rows, " + std::to_string(rowsPerLane) + " rows a lane, " +
+                                     std::to_string(passes) + " passes a sweep");
+                        std::vector<double> y, w;
+                        for (int32_t i = 0; i < shift; ++i) y.push_back(-1000.0 + i);
+                        y.insert(y.end(), c.y.begin(), c.y.end());
+                        w.assign(shift, 1.0);
+                        if (c.w.empty())
+                            w.resize(y.size(), 1.0);
+                        else
+                            w.insert(w.end(), c.w.begin(), c.w.end());
+                        for (int32_t i = 0; i < 5; ++i) {
+                            y.push_back(1000.0 + i);
+                            w.push_back(1.0);
+                        }
+                        expectSameAsPlain(y, w, set.paths, rowsPerLane, passes);
+                        if (HasFailure()) return;
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
