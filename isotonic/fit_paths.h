@@ -274,6 +274,17 @@ struct FitPolicy {
     // looking.
     static constexpr int32_t kKnownStretchLength = 16;
     static constexpr int32_t kFoundStretchLength = 64;
+    // Inside the closed form (repeated_addition.cpp): a total whose exponent
+    // lies at most kPlainStepBinades above its increment's is in a binade of
+    // at most 2^kPlainStepBinades steps or so, and is stepped plainly,
+    // kPlainStepsAtOnce dependent additions a time, where settling the
+    // increment and dividing in each binade costs more. Random walks of 10^6
+    // rows with unit weights, their weighted totals' closed forms: 0.84 of
+    // the time of stepping no binade plainly (0.85 with 3 binades, 0.87 to
+    // 0.92 with 5, 1.01 with 6; 0.86 with 4 additions at a time, 0.92 with
+    // 2); trend plus noise at 10^4 rows, 0.81 (AMD EPYC family 26 model 2).
+    static constexpr int kPlainStepBinades = 4;
+    static constexpr int kPlainStepsAtOnce = 8;
 };
 
 // The fit's own policy on the processor running the code.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "double_bits.h"
+#include "fit_paths.h"
 
 // While the total stays inside one binade of ulp u, every step rounds the
 // exact sum to a multiple of u, so it adds the increment rounded to a
@@ -23,13 +24,23 @@
 // since every later step would repeat it. A sum of two NaNs is taken to be
 // the first operand's NaN, as x86 gives it, so a NaN total never changes.
 //
+// Where a binade of the total holds few steps of the increment (the total's
+// exponent at most FitPolicy::kPlainStepBinades above the increment's), the
+// steps are taken plainly, FitPolicy::kPlainStepsAtOnce at a time, which
+// costs less than settling the increment in each binade and dividing. They
+// are taken only for a finite total and a normal increment: every step then
+// moves the total by 2^48 ulps of it or more, so a few of them leave those
+// binades, and no sum is a NaN.
+//
 // Where the total and the increment are both below 2^-1021 in magnitude,
 // every sum that stays below it is exact (its ulp is the smallest
 // subnormal), so steps there are taken in closed form too, across zero.
 //
 // And where the total and the increment lie on one grid 2^g with every
 // running total below 2^(53+g), no step rounds at all: the k steps are one
-// exact product and one exact sum, taken before anything else.
+// exact product and one exact sum, taken before anything else; a whole
+// total counted by a whole increment (a weight total of unit weights) is
+// told apart first, in a few instructions.
 
 namespace {
 
@@ -72,6 +83,15 @@ int64_t tinySteps(double& total, double increment, int64_t k) {
     if (j <= 0) return 0;
     total = fromTinyUnits(units + j * step);
     return j;
+}
+
+// Whether k * step <= room, for step >= 0 and 0 <= room < 2^53, without a
+// division and without a product that could overflow: in doubles the
+// product is exact whenever it is at most room (a whole number below 2^53),
+// and rounding keeps a larger product above room (k beyond 2^53 rounds to
+// 2^53 or more).
+bool fitsIn(int64_t k, int64_t step, int64_t room) {
+    return static_cast<double>(k) * static_cast<double>(step) <= static_cast<double>(room);
 }
 
 // From `total` inside a binade: two plain steps settle the increment D,
@@ -159,16 +179,36 @@ bool exactSteps(double& total, double increment, int64_t k) {
     if (exponentField(totalBits) == 0x7ff || exponentField(incrementBits) == 0x7ff) return false;
     if ((incrementBits & ~kSign) == 0) return false;  // adding a zero: left to the plain steps
     const Dyadic t = dyadicOf(totalBits), d = dyadicOf(incrementBits);
-    int grid = d.exponent + trailingZeros(d.significand);
+    // Each step is at least the increment's odd part: an increment of many
+    // significant bits (most weighted totals) leaves here.
+    const int zeros = trailingZeros(d.significand);
+    if (!fitsIn(k, static_cast<int64_t>(d.significand >> zeros), kSignificandEnd - 1)) return false;
+    int grid = d.exponent + zeros;
     if (t.significand != 0) grid = std::min(grid, t.exponent + trailingZeros(t.significand));
     // Totals below 2^(53+g) are finite only for such grids.
     if (grid > 970) return false;
     uint64_t start, step;
     if (!stepsOfGrid(t, grid, start) || !stepsOfGrid(d, grid, step)) return false;
-    // Every running total lies between the first and the last in magnitude.
-    // (step * k + start < 2^53, asked without forming a product that could
-    // overflow: step >= 1 and start < 2^53.)
-    if (static_cast<uint64_t>(k) > (uint64_t{kSignificandEnd} - 1 - start) / step) return false;
+    // Every running total lies between the first and the last in magnitude:
+    // step * k + start < 2^53.
+    if (!fitsIn(k, static_cast<int64_t>(step), kSignificandEnd - 1 - static_cast<int64_t>(start))) return false;
+    total = total + static_cast<double>(k) * increment;
+    return true;
+}
+
+// exactSteps where the total and the increment are whole numbers, the
+// increment not zero, and every running total at most 2^53 in magnitude,
+// told apart in a few instructions without decoding either (a weight total
+// of unit weights is one). Returns whether it took the steps.
+bool wholeSteps(double& total, double increment, int64_t k) {
+    // Both magnitudes are checked before either is converted (a NaN fails
+    // here); an increment and a count up to 2^31 keep their product below 2^62.
+    constexpr double kTotalLimit = 0x1p53, kStepLimit = 0x1p31;
+    if (!(std::fabs(total) <= kTotalLimit && std::fabs(increment) <= kStepLimit && k <= int64_t{1} << 31)) return false;
+    const int64_t whole = static_cast<int64_t>(total), step = static_cast<int64_t>(increment);
+    if (static_cast<double>(whole) != total || static_cast<double>(step) != increment || step == 0) return false;
+    const int64_t reach = (whole < 0 ? -whole : whole) + k * (step < 0 ? -step : step);
+    if (reach > kSignificandEnd) return false;
     total = total + static_cast<double>(k) * increment;
     return true;
 }
@@ -176,10 +216,22 @@ bool exactSteps(double& total, double increment, int64_t k) {
 }  // namespace
 
 double addRepeatedly(double total, double increment, int64_t k) {
-    if (k > 0 && exactSteps(total, increment, k)) return total;
+    if (k <= 0 || wholeSteps(total, increment, k) || exactSteps(total, increment, k)) return total;
+    // The highest exponent field of a total whose binade holds few steps of
+    // the increment, or -1 where no total steps plainly: a zero, subnormal
+    // or non-finite increment.
+    const int incrementField = exponentField(bitsOf(increment));
+    const int plainStepsField = incrementField == 0 || incrementField == 0x7ff
+                                    ? -1
+                                    : std::min(incrementField + FitPolicy::kPlainStepBinades, 0x7fe);
     while (k > 0) {
         // A NaN total is the first operand of every later sum and stays.
         if (std::isnan(total)) return total;
+        if (k >= FitPolicy::kPlainStepsAtOnce && exponentField(bitsOf(total)) <= plainStepsField) {
+            for (int step = 0; step < FitPolicy::kPlainStepsAtOnce; ++step) total = total + increment;
+            k -= FitPolicy::kPlainStepsAtOnce;
+            continue;
+        }
         int64_t taken = tinySteps(total, increment, k);
         if (taken == 0) taken = binadeSteps(total, increment, k);
         if (taken > 0) {

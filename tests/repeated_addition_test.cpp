@@ -209,6 +209,162 @@ TEST(AddRepeatedly, MatchesTheLoopAtTheSmallestNormalAndBelow) {
     }
 }
 
+// Whole totals counted by whole increments, which are exact while every
+// running total stays within 2^53: up to that edge, across it (where 2^53 + 1
+// rounds to 2^53 and the count stops, or odd counts round in pairs), through
+// zero, and at the largest increments taken without decoding.
+TEST(AddRepeatedly, MatchesTheLoopCountingWholeNumbersUpTo2To53) {
+    const double edge = std::ldexp(1.0, 53);
+    const double totals[] = {0.0,
+                             -0.0,
+                             1.0,
+                             5.0,
+                             edge,
+                             edge - 1,
+                             edge - 2,
+                             edge - 3,
+                             edge - 7,
+                             edge - 8,
+                             edge - 4099,
+                             edge + 2,
+                             std::ldexp(1.0, 63),
+                             -std::ldexp(1.0, 63),
+                             1e300};
+    const double increments[] = {1.0,
+                                 2.0,
+                                 3.0,
+                                 7.0,
+                                 std::ldexp(1.0, 31) - 1,
+                                 std::ldexp(1.0, 31),
+                                 std::ldexp(1.0, 31) + 1,
+                                 std::ldexp(1.0, 31) + 2,
+                                 0.5,
+                                 1.5,
+                                 1.0 + std::ldexp(1.0, -52)};
+    for (double total : totals)
+        for (double increment : increments)
+            for (int64_t k : {1, 2, 3, 4, 5, 7, 8, 9, 4096, 4097, 4100})
+                for (double sign : {1.0, -1.0}) {
+                    expectSameAsLoop(sign * total, increment, k);
+                    expectSameAsLoop(sign * total, -increment, k);
+                }
+}
+
+// Totals and increments on one grid of 2^g, where the steps are exact while
+// every running total stays below 2^(53+g): counts that end just inside that
+// limit and just beyond it, where ties start to round, and increments of many
+// significant bits, which can make at most one exact step.
+TEST(AddRepeatedly, MatchesTheLoopAtTheEndOfExactSteps) {
+    const struct {
+        double limit, increment;  // the grid's limit 2^(53+g), an increment on the grid
+    } grids[] = {
+        {std::ldexp(1.0, 52), 0.5},
+        {std::ldexp(1.0, 52), 1.5},
+        {std::ldexp(1.0, 43), 0.75 * std::ldexp(1.0, -8)},
+        {std::ldexp(1.0, -1000), std::ldexp(3.0, -1055)},
+        {std::ldexp(1.0, 1023), std::ldexp(5.0, 1000)},  // near the largest doubles: no total overflows
+    };
+    for (const auto& g : grids) {
+        const double unit = g.limit * std::ldexp(1.0, -53);
+        for (int units = 1; units <= 12; ++units) {
+            const double total = g.limit - units * unit;
+            for (int64_t k = 1; k <= 12; ++k) {
+                for (double sign : {1.0, -1.0}) {
+                    expectSameAsLoop(sign * total, sign * g.increment, k);
+                    expectSameAsLoop(sign * total, -sign * g.increment, k);
+                }
+            }
+        }
+        // From zero, the count that ends at the limit's last step and the next ones.
+        const int64_t last = static_cast<int64_t>((g.limit - unit) / g.increment);
+        if (last < 5000000)
+            for (int64_t k : {last - 1, last, last + 1, last + 2, last + 3}) expectSameAsLoop(0.0, g.increment, k);
+    }
+    // A count so large that its product with the step, rounded to fewer
+    // bits than a double has, would seem to fit: from 96 units of the grid
+    // below the limit, in steps of 3 units, 2^25 - 1 steps fit and 2^25 + 2
+    // go 5 units beyond.
+    for (int64_t k = (int64_t{1} << 25) - 1; k <= (int64_t{1} << 25) + 2; ++k)
+        expectSameAsLoop(std::ldexp(1.0, 33) - 96, std::ldexp(3.0, -20), k);
+    // Increments whose odd part is 2^52 + 1 or near it: one step is exact, two are not.
+    for (double increment : {1.0 + std::ldexp(1.0, -52), 3.0 - std::ldexp(1.0, -51), std::ldexp(1.0, -30) * 1.1})
+        for (double total : {0.0, 1.0, 0.5, std::ldexp(1.0, 60)})
+            for (int64_t k : {1, 2, 3, 64}) expectSameAsLoop(total, increment, k);
+}
+
+// Totals within a few binades of the increment, whose binades hold few
+// steps and are stepped plainly in groups: counts below, at and above a
+// group, totals on either side of the last binade stepped so, at its last
+// ulp and at the first of the next, both signs (the total passing through
+// zero), and at the top of the range, where the steps overflow.
+TEST(AddRepeatedly, MatchesTheLoopFromTotalsNearTheIncrement) {
+    const double ulpOfOne = std::ldexp(1.0, -52);
+    const double increments[] = {1.0, 1.0 + ulpOfOne,   2.0 - ulpOfOne,        0.1,
+                                 1.5, 3.0 * kMinNormal, std::ldexp(1.0, 1019), std::ldexp(1.7, 1022)};
+    for (double increment : increments) {
+        int binade;
+        std::frexp(increment, &binade);
+        std::vector<double> totals = {0.0, -0.0, increment, -increment};
+        for (int above = -3; above <= 7; ++above) {
+            const double power = std::ldexp(1.0, binade + above);  // 2^(binade + above), the start of a binade
+            if (!std::isfinite(power)) continue;
+            const double ulp = power * std::ldexp(1.0, -52);
+            for (double total : {power, power - ulp / 2, power - ulp, power + ulp, 1.5 * power})
+                totals.push_back(total);
+        }
+        for (double total : totals)
+            for (int64_t k : {1, 2, 3, 7, 8, 9, 15, 16, 17, 24, 31, 33, 40, 64, 65, 200, 1000})
+                for (double sign : {1.0, -1.0}) {
+                    expectSameAsLoop(sign * total, increment, k);
+                    expectSameAsLoop(sign * total, -increment, k);
+                }
+        if (HasFailure()) return;
+    }
+}
+
+// The steps until the total stops changing, for counts far beyond any loop:
+// a step that changes nothing is repeated by every later one.
+double addUntilFixed(double total, double increment, int64_t k) {
+    for (int64_t step = 0; step < k && !std::isnan(total); ++step) {
+        const double next = total + increment;
+        if (bitsOf(next) == bitsOf(total)) break;
+        total = next;
+    }
+    return total;
+}
+
+// Counts up to the largest: each case reaches a total that no step changes
+// within a few thousand steps (a tie at 2^53, an increment below half an
+// ulp, an infinite or NaN total, a zero increment), and must get there
+// without taking its steps one or a group at a time.
+TEST(AddRepeatedly, ReachesTheFixedTotalOfHugeCounts) {
+    const double edge = std::ldexp(1.0, 53);
+    const struct {
+        double total, increment;
+    } cases[] = {
+        {edge - 1000, 1.0},
+        {-edge + 5, -1.0},
+        {1.0, std::ldexp(1.0, -54)},
+        {1e300, 1.0},
+        {kInf, kMax},
+        {-kInf, kMax},
+        {kInf, 1.0},
+        {kMax * 0.75, kMax / 8},
+        {kNaN, 1.0},
+        {kMinNormal, 0.0},
+        {kMinSubnormal, -0.0},
+        {3 * kMinNormal, 0.0},
+        {kMinNormal, 0.5 * kMinSubnormal},
+    };
+    for (const auto& c : cases)
+        for (int64_t k : {int64_t{1} << 40, int64_t{1} << 62, std::numeric_limits<int64_t>::max()}) {
+            const double expected = addUntilFixed(c.total, c.increment, k);
+            const double actual = addRepeatedly(c.total, c.increment, k);
+            EXPECT_EQ(bitsOf(actual), bitsOf(expected))
+                << "total " << c.total << " increment " << c.increment << " k " << k;
+        }
+}
+
 // Many steps across a long span of binades, as a long block of unit weights
 // or of a tiny constant gives them.
 TEST(AddRepeatedly, MatchesTheLoopOverMillionsOfSteps) {
