@@ -72,7 +72,7 @@ void expectSameAsPlain(const std::vector<double>& y, const std::vector<double>& 
     // A column free of NaN takes at most m passes that replace anything;
     // with NaN the plain passes end too (a NaN row is never replaced).
     int64_t made = 0;
-    while (replaceRunsDensely(dense.data(), w.data(), m, policy, passes) > 0 && made <= m + 1) made += passes;
+    while (replaceRunsDensely(dense.data(), w.data(), m, policy, passes, nullptr) > 0 && made <= m + 1) made += passes;
     ASSERT_LE(made, m + 1) << "the passes did not end";
     for (int32_t i = 0; i < m; ++i)
         ASSERT_EQ(bitsOf(dense[i]), bitsOf(plain[i])) << "row " << i << ": got " << dense[i] << ", plain " << plain[i];
