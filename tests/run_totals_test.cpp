@@ -28,7 +28,8 @@ TEST(RunTotals, AddRowsMatchesTheRowByRowSums) {
         const RunTotals start{static_cast<double>(trial), 0.1 * trial};
         RunTotals totals = start, either = start;
         addRowsFindingStretches(totals, v.data(), w.data(), first, last, false);
-        addRowsOfAnyLength(either, v.data(), w.data(), first, last, false);
+        // Unit weights also as known equal, so that no stretch compares them.
+        addRowsOfAnyLength(either, v.data(), w.data(), first, last, trial % 4 == 0);
         expectSameTotals(totals, addInTurn(start, v, w, first, last));
         expectSameTotals(either, totals);
     }
