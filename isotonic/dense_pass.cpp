@@ -469,15 +469,22 @@ constexpr int kMaxPassesPerSweep = FitPolicy::kMaxPassesPerSweep;
 // if it came after it. The later pass reads its rows while the earlier one
 // has just left them in the cache, so the column comes from memory once for
 // all of them. Returns how many runs the last pass replaced. With
-// `noteWeights`, the first pass notes its weights' bits, and *weightsEqual
-// says whether all have the bits of w[0].
+// `noteWeights`, the first pass notes its weights' bits until one differs
+// (uneven weights differ in the first block, and the blocks after it are
+// summed as in any other sweep), and *weightsEqual says whether all have
+// the bits of w[0].
 template <int L, bool noteWeights>
 ALWAYS_INLINED int64_t passesInOneSweep(double* v, const double* w, int32_t m, int32_t rowsPerLane, int passes,
                                         bool* weightsEqual) {
     BlockPass<L> pass[kMaxPassesPerSweep];
     for (int k = 0; k < passes; ++k) pass[k].begin(v, w, m, rowsPerLane);
     while (!pass[passes - 1].done()) {
-        if (!pass[0].done()) pass[0].template nextBlock<noteWeights>();
+        if (!pass[0].done()) {
+            if (noteWeights && pass[0].weightsEqual())
+                pass[0].template nextBlock<true>();
+            else
+                pass[0].template nextBlock<false>();
+        }
         for (int k = 1; k < passes; ++k)
             while (!pass[k].done() && pass[k].nextBlockReadsUpTo() <= pass[k - 1].settled())
                 pass[k].template nextBlock<false>();
