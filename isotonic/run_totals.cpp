@@ -58,8 +58,8 @@ bool addRowsOfOneValueTo(RunTotals& totals, double value, const double* w, int32
 
 }  // namespace
 
-void addRowsFindingStretches(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last,
-                             bool weightsEqual) {
+template <bool weightsEqual>
+void addRowsFindingStretches(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
     // Rows are added one by one, in the same loop that looks for a row that
     // may begin a long stretch of equal values (the row FitPolicy::kFoundStretchLength
     // - 1 below holds its value too).
@@ -82,6 +82,9 @@ void addRowsFindingStretches(RunTotals& totals, const double* v, const double* w
         i = end;
     }
 }
+
+template void addRowsFindingStretches<false>(RunTotals&, const double*, const double*, int32_t, int32_t);
+template void addRowsFindingStretches<true>(RunTotals&, const double*, const double*, int32_t, int32_t);
 
 bool addRowsOfOneValue(RunTotals& totals, double value, const double* w, int32_t first, int32_t last, bool knownEqual) {
     return addRowsOfOneValueTo<true>(totals, value, w, first, last, knownEqual);

@@ -116,9 +116,11 @@ inline double runMean(const RunTotals& totals) {
 // the same value and the same weight adds the same product and the same
 // weight on every row, and is added in closed form. `weightsEqual` says
 // that every weight has the same bits (ColumnWeights::allEqual), so that a
-// stretch's weights are not compared.
-void addRowsFindingStretches(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last,
-                             bool weightsEqual);
+// stretch's weights are not compared. (A flag of the instance, not an
+// argument: with one more argument live across the row-by-row loop, GCC at
+// -O2 takes the two totals through shuffles on every row.)
+template <bool weightsEqual>
+void addRowsFindingStretches(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last);
 
 // Adds rows first ... last one by one. The totals are held in locals: through
 // the reference they would go to memory and back on every row.
@@ -135,10 +137,14 @@ inline void addRowsOneByOne(RunTotals& totals, const double* v, const double* w,
 // a longer one goes to addRowsFindingStretches.
 inline void addRowsOfAnyLength(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last,
                                bool weightsEqual) {
-    if (last - first >= FitPolicy::kFoundStretchLength - 1)
-        addRowsFindingStretches(totals, v, w, first, last, weightsEqual);
-    else
+    if (last - first >= FitPolicy::kFoundStretchLength - 1) {
+        if (weightsEqual)
+            addRowsFindingStretches<true>(totals, v, w, first, last);
+        else
+            addRowsFindingStretches<false>(totals, v, w, first, last);
+    } else {
         addRowsOneByOne(totals, v, w, first, last);
+    }
 }
 
 // Adds rows first ... last, which all hold `value`, as addRowsFindingStretches does, without
