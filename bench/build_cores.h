@@ -16,9 +16,9 @@ struct BuildCores {
     void (*isotonicColumns)(MatrixView<double>&, const MatrixView<double>&, const MatrixView<double>&);
     void (*projectSimplex)(const double*, double*, uint32_t, double);
     void (*fitColumn)(double*, const double*, int32_t, const FitPolicy&);
-    int64_t (*replaceRunsDensely)(double*, const double*, int32_t, const FitPolicy&, int);
-    void (*sumRunsInterleaved)(const double*, const double*, RunToSum*, int32_t, const FitPolicy&,
-                               const ListedRuns*);
+    int64_t (*replaceRunsDensely)(double*, const double*, int32_t, const FitPolicy&, int, bool*);
+    void (*sumRunsInterleaved)(const double*, const double*, RunToSum*, int32_t, const FitPolicy&, const ListedRuns*,
+                               bool);
 };
 
 // The cores of the build that compiles this.

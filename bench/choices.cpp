@@ -35,7 +35,7 @@ ChoiceSide densePass(const std::string& key, const std::string& label, const Fit
     return {"dense-pass", "dense-pass-" + key, label,
             [=](const BuildCores& cores, FitArrays& a, int32_t rows) {
                 std::copy(a.y.begin(), a.y.begin() + rows, a.x.begin());
-                cores.replaceRunsDensely(a.x.data(), a.w.data(), rows, policy, 1);
+                cores.replaceRunsDensely(a.x.data(), a.w.data(), rows, policy, 1, nullptr);
             },
             columnResult};
 }
@@ -56,7 +56,7 @@ ChoiceSide runTotals(const std::string& key, const std::string& label, const Fit
     return {"run-sums", "run-sums-" + key, label,
             [=](const BuildCores& cores, FitArrays& a, int32_t rows) {
                 RunToSum one = run(rows);
-                cores.sumRunsInterleaved(a.y.data(), a.w.data(), &one, 1, policy, nullptr);
+                cores.sumRunsInterleaved(a.y.data(), a.w.data(), &one, 1, policy, nullptr, false);
                 a.x[0] = one.weight;
                 a.x[1] = one.weighted;
             },

@@ -57,7 +57,7 @@ void registerFloors() {
                     for (int32_t r = 0; r < runs; ++r)
                         each[r] = RunToSum{r * length, (r + 1) * length - 1,    0.0, 0.0,
                                            false,      {0, ListedRuns::kNoRow}, 0,   false};
-                    cores.sumRunsInterleaved(a.y.data(), a.w.data(), each, runs, rowByRow, nullptr);
+                    cores.sumRunsInterleaved(a.y.data(), a.w.data(), each, runs, rowByRow, nullptr, false);
                     benchmark::DoNotOptimize(each);
                 }
             });

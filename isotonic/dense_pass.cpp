@@ -37,6 +37,11 @@
 // The lanes are the compiler's vector extensions, so one template serves
 // every width; the four-lane instance is compiled for AVX2 in a function of
 // its own, run only on a processor that has it.
+//
+// The first pass of a column's first sweep reads every weight, and may
+// also find whether all have the bits of w[0] (WeightBits), for the passes
+// after the dense ones; an instance of its own does, so that the other
+// passes carry no trace of it.
 
 #if FIT_PATHS_VECTORS
 
@@ -47,6 +52,13 @@ struct RunState {
     double weight = 0.0;
     double weighted = 0.0;
     double first = 0.0;
+};
+
+// Where the weights a pass has read differ in their bits from the column's
+// first, w[0]: `differ` stays 0 while every weight has the bits `common`.
+struct WeightBits {
+    uint64_t common = 0;
+    uint64_t differ = 0;
 };
 
 // What the walk back up the rows carries from a run's last row: its mean and
@@ -212,9 +224,11 @@ inline bool sumContinuingRows(RunState& state, Block& block, const BlockPlace& p
 // whether any row's mean may have come out NaN: the means are added up, and
 // a NaN among them makes the sum a NaN (so does +inf with -inf, which only
 // sends the block to the walk that looks at the means of replaced runs one
-// by one): one addition a row, not a compare and an or.
-template <int L>
-ALWAYS_INLINED bool sumLanes(const BlockPlace& place, double above, const RunState& carry, Block& block) {
+// by one): one addition a row, not a compare and an or. With `noteWeights`,
+// the rows' weights are compared with `weightBits.common` too.
+template <int L, bool noteWeights>
+ALWAYS_INLINED bool sumLanes(const BlockPlace& place, double above, const RunState& carry, Block& block,
+                             WeightBits& weightBits) {
     using Values = typename Lanes<L>::Values;
     using Masks = typename Lanes<L>::Masks;
     const double* v = place.v + place.start;
@@ -226,6 +240,8 @@ ALWAYS_INLINED bool sumLanes(const BlockPlace& place, double above, const RunSta
     Lanes<L>::set(weighted, [&](int32_t k) { return k == 0 ? carry.weighted : 0.0; });
     Lanes<L>::set(first, [&](int32_t k) { return k == 0 ? carry.first : 0.0; });
     Values meanSum = {};
+    Masks differ = {}, common;
+    Lanes<L>::set(common, [&](int32_t) { return static_cast<int64_t>(weightBits.common); });
     auto sumStep = [&](int32_t t, const Values& value, const Values& rowWeight, Values& mean) LAMBDA_ALWAYS_INLINED {
         Masks continues;
         markContinues(continues, previous, value);
@@ -244,6 +260,7 @@ ALWAYS_INLINED bool sumLanes(const BlockPlace& place, double above, const RunSta
         }
         std::memcpy(block.mean + t * L, &mean, sizeof mean);
         std::memcpy(block.value + t * L, &value, sizeof value);
+        if constexpr (noteWeights) noteWeightBits(differ, common, rowWeight);
         previous = value;
     };
     // In four lanes, four rows of every lane at a time: each lane's rows
@@ -274,6 +291,8 @@ ALWAYS_INLINED bool sumLanes(const BlockPlace& place, double above, const RunSta
     Lanes<L>::each(weight, [&](int32_t k, double x) { block.laneEnd[k].weight = x; });
     Lanes<L>::each(weighted, [&](int32_t k, double x) { block.laneEnd[k].weighted = x; });
     Lanes<L>::each(first, [&](int32_t k, double x) { block.laneEnd[k].first = x; });
+    if constexpr (noteWeights)
+        Lanes<L>::each(differ, [&](int32_t, int64_t x) { weightBits.differ |= static_cast<uint64_t>(x); });
     bool anyNaN = false;
     Lanes<L>::each(meanSum, [&](int32_t, double x) { anyNaN = anyNaN || x != x; });
     return anyNaN;
@@ -415,14 +434,19 @@ public:
         w_ = w;
         m_ = m;
         rowsPerLane_ = rowsPerLane;
+        if (m > 0) std::memcpy(&weightBits_.common, w, sizeof weightBits_.common);
     }
     bool done() const { return start_ == m_; }
     int64_t replacedRuns() const { return replacedRuns_; }
+    // Whether every weight its blocks noted has the bits of w[0].
+    bool weightsEqual() const { return weightBits_.differ == 0; }
     // Rows above this one hold what this pass gives them; from it on, rows
     // may still change (the run open at the last block's end, and below).
     int32_t settled() const { return settled_; }
     // The end of the rows the next block reads: its own and the row below.
     int32_t nextBlockReadsUpTo() const { return std::min(start_ + blockRows(nextLaneLength()) + 1, m_); }
+    // The next block; with `noteWeights`, its weights' bits noted too.
+    template <bool noteWeights>
     ALWAYS_INLINED void nextBlock();
 
 private:
@@ -436,6 +460,7 @@ private:
     int32_t rowsPerLane_ = 0;
     Block block_;
     int64_t replacedRuns_ = 0;
+    WeightBits weightBits_;
     RunState carry_;  // the state of the run through the row above the block
     // The value of the row above the block as the pass began (a NaN above
     // row 0, which no row continues), and the first row of its run, whose
@@ -447,6 +472,7 @@ private:
 };
 
 template <int L>
+template <bool noteWeights>
 ALWAYS_INLINED void BlockPass<L>::nextBlock() {
     Block& block = block_;
     double* v = v_;
@@ -457,7 +483,7 @@ ALWAYS_INLINED void BlockPass<L>::nextBlock() {
     const BlockPlace place{v, w_, start, openRunStart_, laneLength, laneRows};
     double* vBlock = v + start;
     block.above = above_;
-    bool nanMeans = laneLength > 0 && sumLanes<L>(place, above_, carry_, block);
+    bool nanMeans = laneLength > 0 && sumLanes<L, noteWeights>(place, above_, carry_, block, weightBits_);
 
     // Lanes 1 ... L-1 began with no run: their first rows that continue
     // the run above are summed again, in order, from the state the lane
@@ -470,9 +496,11 @@ ALWAYS_INLINED void BlockPass<L>::nextBlock() {
         if (step == laneLength) block.laneEnd[lane] = state;
     }
     RunState state = laneLength > 0 ? block.laneEnd[L - 1] : carry_;
-    for (int32_t row = laneRows; row < rows; ++row)
+    for (int32_t row = laneRows; row < rows; ++row) {
         nanMeans |=
             sumRow<L>(state, block, place, row, row, continuesRun(row == 0 ? above_ : vBlock[row - 1], vBlock[row]));
+        if constexpr (noteWeights) noteWeightBits(weightBits_.differ, weightBits_.common, w_[start + row]);
+    }
 
     // Back up the block: each row takes the result of its run, carried
     // from the run's last row, where the next row does not continue it.
@@ -536,44 +564,63 @@ constexpr int kMaxPassesPerSweep = FitPolicy::kMaxPassesPerSweep;
 // ended, so the later pass reads the values the earlier one gives them, as
 // if it came after it. The later pass reads its rows while the earlier one
 // has just left them in the cache, so the column comes from memory once for
-// all of them. Returns how many runs the last pass replaced.
-template <int L>
-ALWAYS_INLINED int64_t passesInOneSweep(double* v, const double* w, int32_t m, int32_t rowsPerLane, int passes) {
+// all of them. Returns how many runs the last pass replaced. With
+// `noteWeights`, the first pass notes its weights' bits until one differs
+// (uneven weights differ in the first block, and the blocks after it are
+// summed as in any other sweep), and *weightsEqual says whether all have
+// the bits of w[0].
+template <int L, bool noteWeights>
+ALWAYS_INLINED int64_t passesInOneSweep(double* v, const double* w, int32_t m, int32_t rowsPerLane, int passes,
+                                        bool* weightsEqual) {
     BlockPass<L> pass[kMaxPassesPerSweep];
     for (int k = 0; k < passes; ++k) pass[k].begin(v, w, m, rowsPerLane);
     while (!pass[passes - 1].done()) {
-        if (!pass[0].done()) pass[0].nextBlock();
+        if (!pass[0].done()) {
+            if (noteWeights && pass[0].weightsEqual())
+                pass[0].template nextBlock<true>();
+            else
+                pass[0].template nextBlock<false>();
+        }
         for (int k = 1; k < passes; ++k)
-            while (!pass[k].done() && pass[k].nextBlockReadsUpTo() <= pass[k - 1].settled()) pass[k].nextBlock();
+            while (!pass[k].done() && pass[k].nextBlockReadsUpTo() <= pass[k - 1].settled())
+                pass[k].template nextBlock<false>();
     }
     for (int k = 0; k < passes; ++k) countPass(CountedPass::dense, pass[k].replacedRuns() > 0);
+    if (noteWeights) *weightsEqual = pass[0].weightsEqual();
     return pass[passes - 1].replacedRuns();
 }
 
 #if FIT_PATHS_FOUR_LANES
+template <bool noteWeights>
 __attribute__((target("avx2"))) int64_t passesInFourLanes(double* v, const double* w, int32_t m, int32_t rowsPerLane,
-                                                          int passes) {
-    return passesInOneSweep<4>(v, w, m, rowsPerLane, passes);
+                                                          int passes, bool* weightsEqual) {
+    return passesInOneSweep<4, noteWeights>(v, w, m, rowsPerLane, passes, weightsEqual);
 }
 #endif
 
 // Not inlined into its caller, whose frame would then hold its blocks
 // beside the four-lane pass's.
-NOT_INLINED int64_t passesInTwoLanes(double* v, const double* w, int32_t m, int32_t rowsPerLane, int passes) {
-    return passesInOneSweep<2>(v, w, m, rowsPerLane, passes);
+template <bool noteWeights>
+NOT_INLINED int64_t passesInTwoLanes(double* v, const double* w, int32_t m, int32_t rowsPerLane, int passes,
+                                     bool* weightsEqual) {
+    return passesInOneSweep<2, noteWeights>(v, w, m, rowsPerLane, passes, weightsEqual);
 }
 
 }  // namespace
 
-int64_t replaceRunsDensely(double* v, const double* w, int32_t m, const FitPolicy& policy, int passes) {
+int64_t replaceRunsDensely(double* v, const double* w, int32_t m, const FitPolicy& policy, int passes,
+                           bool* weightsEqual) {
     const int lanes = policy.paths.denseLanes;
     int32_t rowsPerLane = policy.rowsPerLane;
     if (rowsPerLane <= 0 || rowsPerLane > kDensePassBlockRows / lanes) rowsPerLane = kDensePassBlockRows / lanes;
     passes = std::clamp(passes, 1, kMaxPassesPerSweep);
 #if FIT_PATHS_FOUR_LANES
-    if (lanes == 4) return passesInFourLanes(v, w, m, rowsPerLane, passes);
+    if (lanes == 4)
+        return weightsEqual ? passesInFourLanes<true>(v, w, m, rowsPerLane, passes, weightsEqual)
+                            : passesInFourLanes<false>(v, w, m, rowsPerLane, passes, nullptr);
 #endif
-    return passesInTwoLanes(v, w, m, rowsPerLane, passes);
+    return weightsEqual ? passesInTwoLanes<true>(v, w, m, rowsPerLane, passes, weightsEqual)
+                        : passesInTwoLanes<false>(v, w, m, rowsPerLane, passes, nullptr);
 }
 
 #endif

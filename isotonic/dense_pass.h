@@ -14,5 +14,10 @@
 // results. Returns how many runs the last pass replaced. The lanes are
 // policy.paths.denseLanes, the blocks those of policy.rowsPerLane. Built
 // where the vector extensions are (FIT_PATHS_VECTORS); the caller makes sure
-// that the processor runs the lanes (runsOn).
-int64_t replaceRunsDensely(double* v, const double* w, int32_t m, const FitPolicy& policy, int passes);
+// that the processor runs the lanes (runsOn). Where `weightsEqual` is
+// given, the sweep's first pass, which reads every weight, also sets it to
+// whether all of w[0 ... m-1] have the bits of w[0] (true when m is 0): a
+// couple of vector operations a row until a weight differs, which the
+// other sweeps do without.
+int64_t replaceRunsDensely(double* v, const double* w, int32_t m, const FitPolicy& policy, int passes,
+                           bool* weightsEqual);

@@ -59,7 +59,8 @@ int64_t runsInProbes(const double* v, int32_t m) {
 
 }  // namespace
 
-bool passesRemainAfterDensePasses(double* v, const double* w, int32_t m, const FitPolicy& policy) {
+bool passesRemainAfterDensePasses(double* v, const double* w, int32_t m, ColumnWeights& weights,
+                                  const FitPolicy& policy) {
     constexpr int32_t kProbedRows = FitPolicy::kProbedRows;
     if (m < kProbedRows) return true;
     const int64_t rowsPerRun = policy.rowsPerDenseRun(m);
@@ -73,7 +74,11 @@ bool passesRemainAfterDensePasses(double* v, const double* w, int32_t m, const F
         // share a sweep. The second pass may turn out sparse: it is an exact
         // pass all the same, only dearer than a revisiting one.
         const int passes = runs * rowsPerRun >= 2 * int64_t{m} ? maxPasses : 1;
-        runs = replaceRunsDensely(v, w, m, policy, passes);
+        // The first sweep reads every weight, and finds whether all have
+        // the first one's bits on the way.
+        bool weightsEqual = false;
+        runs = replaceRunsDensely(v, w, m, policy, passes, weights.known() ? nullptr : &weightsEqual);
+        if (!weights.known()) weights.found(weightsEqual);
         if (runs == 0) return false;
         if (runs * rowsPerRun < m) return true;
     }
@@ -81,6 +86,6 @@ bool passesRemainAfterDensePasses(double* v, const double* w, int32_t m, const F
 
 #else  // no vector extensions: the fit keeps to the plain passes
 
-bool passesRemainAfterDensePasses(double*, const double*, int32_t, const FitPolicy&) { return true; }
+bool passesRemainAfterDensePasses(double*, const double*, int32_t, ColumnWeights&, const FitPolicy&) { return true; }
 
 #endif

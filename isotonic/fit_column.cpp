@@ -7,6 +7,7 @@
 #include "dense_schedule.h"
 #include "listed_runs.h"
 #include "revisit_pass.h"
+#include "run_totals.h"
 #include "whole_column_pass.h"
 
 // The driver of the fit: a column already in order is recognised in one
@@ -29,20 +30,21 @@ namespace {
 // The passes after the dense ones, which keep the run list on the stack
 // (in a frame of its own, so that the dense passes' blocks and the list
 // are never on the stack at once) and, beyond its capacity, in the column.
-NOT_INLINED void passesAfterDensePasses(double* v, const double* w, int32_t m, const FitPolicy& policy) {
+NOT_INLINED void passesAfterDensePasses(double* v, const double* w, int32_t m, ColumnWeights& weights,
+                                        const FitPolicy& policy) {
     const int64_t rowsPerListedRun = policy.rowsPerListedRun;
     if (m < rowsPerListedRun) {
         // No pass of a column this short ever revisits: nothing is listed.
-        while (scanWholeColumn(v, w, m, nullptr)) {
+        while (scanWholeColumn(v, w, m, nullptr, weights.allEqual())) {
         }
         return;
     }
     ListedRuns listed(v, policy.listedRunsCapacity);
     auto fewListed = [&] { return !listed.overflowed() && listed.count() * rowsPerListedRun <= m; };
     do {
-        scanWholeColumn(v, w, m, &listed);
+        scanWholeColumn(v, w, m, &listed, weights.allEqual());
     } while (!listed.empty() && !fewListed());
-    if (!listed.empty()) revisitListedRuns(v, w, m, listed, policy);
+    if (!listed.empty()) revisitListedRuns(v, w, m, listed, weights, policy);
 }
 
 }  // namespace
@@ -54,8 +56,11 @@ void fitColumn(double* v, const double* w, int32_t m, const FitPolicy& policy) {
     // where one sweep costs less than widening and summing run by run, or
     // a list that overflowed); from the first pass that replaces few on,
     // every pass revisits. The list only shrinks from then on, and its runs'
-    // interiors are left to be written when they leave it.
+    // interiors are left to be written when they leave it. Whether the
+    // column's weights all have one bit pattern is known from the first
+    // dense sweep, if one is made, and every later pass takes it from there.
     if (noRunOfTwoRows(v, m)) return;
-    if (!passesRemainAfterDensePasses(v, w, m, policy)) return;
-    passesAfterDensePasses(v, w, m, policy);
+    ColumnWeights weights(w, m);
+    if (!passesRemainAfterDensePasses(v, w, m, weights, policy)) return;
+    passesAfterDensePasses(v, w, m, weights, policy);
 }

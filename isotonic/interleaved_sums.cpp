@@ -260,8 +260,10 @@ inline void addToChains(Chain (&chains)[C], const double* w, int32_t rows, int l
 
 #if FIT_PATHS_BINADE_SUMS
 // Adds the rest of the chain's run alone: its stretches of rows in binades,
-// its listed runs as stretches of equal values.
-void finishInBinades(Chain& chain, const double* v, const double* w, const RunToSum& run, const ListedRuns* listed) {
+// its listed runs as stretches of equal values; its weights are compared
+// unless `weightsEqual` says that the column's all have one bit pattern.
+void finishInBinades(Chain& chain, const double* v, const double* w, const RunToSum& run, const ListedRuns* listed,
+                     bool weightsEqual) {
     const int32_t rest = chain.row, last = run.last;
     RunTotals totals{chain.weight, chain.weighted};
     for (;;) {
@@ -278,7 +280,7 @@ void finishInBinades(Chain& chain, const double* v, const double* w, const RunTo
     chain.weighted = totals.weighted;
     // Weights that differ mostly differ at once: the rows' ends are looked
     // at before the sweep.
-    if (chain.differ == 0 &&
+    if (chain.differ == 0 && !weightsEqual &&
         (bitsOf(w[rest]) != chain.common || bitsOf(w[last]) != chain.common || !sameWeights(w, rest, last)))
         chain.differ = 1;
     chain.row = last + 1;
@@ -311,13 +313,14 @@ int32_t orderOfRuns(const RunToSum* runs, int32_t count, int32_t* order) {
 
 // sumRunsInterleaved for a batch of at most kPendingRunsCapacity runs.
 void sumBatchInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count, const FitPolicy& policy,
-                         const ListedRuns* listed) {
+                         const ListedRuns* listed, bool weightsEqual) {
     constexpr int C = FitPolicy::kInterleavedRuns;
 #if FIT_PATHS_BINADE_SUMS
     const bool binades = policy.paths.binadeSums;
     const int32_t rowsWorthBinades = policy.rowsWorthBinades;
 #else
     static_cast<void>(policy);
+    static_cast<void>(weightsEqual);
 #endif
     const int lanes = policy.paths.chainLanes;
     int32_t order[FitPolicy::kPendingRunsCapacity];
@@ -369,7 +372,7 @@ void sumBatchInterleaved(const double* v, const double* w, RunToSum* runs, int32
 #if FIT_PATHS_BINADE_SUMS
                 const RunToSum& run = runs[chain.run];
                 if (binades && run.last + 1 - chain.row >= rowsWorthBinades) {
-                    finishInBinades(chain, v, w, run, listed);
+                    finishInBinades(chain, v, w, run, listed, weightsEqual);
                     continue;
                 }
 #endif
@@ -424,8 +427,8 @@ void sumBatchInterleaved(const double* v, const double* w, RunToSum* runs, int32
 }  // namespace
 
 void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count, const FitPolicy& policy,
-                        const ListedRuns* listed) {
+                        const ListedRuns* listed, bool weightsEqual) {
     for (int32_t batch = 0; batch < count; batch += FitPolicy::kPendingRunsCapacity)
         sumBatchInterleaved(v, w, runs + batch, std::min(count - batch, FitPolicy::kPendingRunsCapacity), policy,
-                            listed);
+                            listed, weightsEqual);
 }

@@ -41,6 +41,9 @@ struct RunToSum {
 // policy.rowsWorthBinades of its rows or more are yet to be added; the
 // others row by row, two chains at a time while two are left, the last
 // alone. `listed` holds the runs that the runs' `from` and `held` name, if
-// any. The caller makes sure that the processor runs the path set.
+// any. `weightsEqual` says that every weight of the column has the same
+// bits (ColumnWeights::allEqual): a run summed alone then has its weights
+// not compared again. The caller makes sure that the processor runs the
+// path set.
 void sumRunsInterleaved(const double* v, const double* w, RunToSum* runs, int32_t count, const FitPolicy& policy,
-                        const ListedRuns* listed = nullptr);
+                        const ListedRuns* listed = nullptr, bool weightsEqual = false);

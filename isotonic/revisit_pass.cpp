@@ -105,9 +105,9 @@ public:
 
     // Sums the runs that wait to be summed row by row, then writes each
     // run's mean in row order and lists the runs that keep one.
-    void finish(double* v, const double* w, ListedRuns& listed, const FitPolicy& policy) {
+    void finish(double* v, const double* w, ListedRuns& listed, const ColumnWeights& weights, const FitPolicy& policy) {
         if (std::any_of(runs_, runs_ + count_, [](const RunToSum& run) { return !run.summed; }))
-            sumRunsInterleaved(v, w, runs_, count_, policy, &listed);
+            sumRunsInterleaved(v, w, runs_, count_, policy, &listed, weights.allEqual());
         for (int32_t r = 0; r < count_; ++r) {
             const RunToSum& run = runs_[r];
             RunTotals totals{run.weight, run.weighted};
@@ -133,30 +133,6 @@ private:
     RunToSum runs_[kCapacity];      // in row order
     ListedCursor read_[kCapacity];  // where the list was read up to after each
     int32_t count_ = 0;
-};
-
-// Whether every weight of the column has the same bits (unit weights), so
-// that no stretch needs its weights compared. The column is swept once the
-// stretches whose weights were compared add up to its length: a column of
-// few passes never pays for the sweep, one of many pays for it once.
-class ColumnWeights {
-public:
-    ColumnWeights(const double* w, int32_t m) : w_(w), m_(m) {}
-    bool allEqual() const { return allEqual_; }
-    void compared(int32_t rows) {
-        if (swept_) return;
-        compared_ += rows;
-        if (compared_ < m_) return;
-        swept_ = true;
-        allEqual_ = sameWeights(w_, 0, m_ - 1);
-    }
-
-private:
-    const double* w_;
-    int64_t m_;
-    int64_t compared_ = 0;
-    bool swept_ = false;
-    bool allEqual_ = false;
 };
 
 // Sums run `run` stretch by stretch: the listed runs it holds, and the rows
@@ -265,18 +241,18 @@ void revisitOnce(double* v, const double* w, int32_t m, ListedRuns& listed, Pend
             const int32_t stop = std::min(e, s + FitPolicy::kPrefetchedWeightRows - 1);
             for (int32_t r = s; r <= stop; r += 8) prefetch(w + r);  // 64-byte lines
         }
-        if (pending.full()) pending.finish(v, w, listed, policy);
+        if (pending.full()) pending.finish(v, w, listed, weights, policy);
     }
-    pending.finish(v, w, listed, policy);
+    pending.finish(v, w, listed, weights, policy);
     listed.finishRewrite();
     countPass(CountedPass::revisit, replaced);
 }
 
 }  // namespace
 
-void revisitListedRuns(double* v, const double* w, int32_t m, ListedRuns& listed, const FitPolicy& policy) {
+void revisitListedRuns(double* v, const double* w, int32_t m, ListedRuns& listed, ColumnWeights& weights,
+                       const FitPolicy& policy) {
     PendingRuns pending;
-    ColumnWeights weights(w, m);
     do {
         revisitOnce(v, w, m, listed, pending, weights, policy);
     } while (!listed.empty());

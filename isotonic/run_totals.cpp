@@ -58,6 +58,7 @@ bool addRowsOfOneValueTo(RunTotals& totals, double value, const double* w, int32
 
 }  // namespace
 
+template <bool weightsEqual>
 void addRowsFindingStretches(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
     // Rows are added one by one, in the same loop that looks for a row that
     // may begin a long stretch of equal values (the row FitPolicy::kFoundStretchLength
@@ -73,7 +74,7 @@ void addRowsFindingStretches(RunTotals& totals, const double* v, const double* w
         if (i > last) break;
         int32_t end = i + 1;
         while (end <= last && sameBits(v[end], v[i])) ++end;
-        if (end - i >= FitPolicy::kFoundStretchLength && sameWeights(w, i, end - 1)) {
+        if (end - i >= FitPolicy::kFoundStretchLength && (weightsEqual || sameWeights(w, i, end - 1))) {
             addRowsOfOneValueAndWeight<true>(totals, v[i], w, i, end - 1);
         } else {
             addRowsOneByOne(totals, v, w, i, end - 1);
@@ -81,6 +82,9 @@ void addRowsFindingStretches(RunTotals& totals, const double* v, const double* w
         i = end;
     }
 }
+
+template void addRowsFindingStretches<false>(RunTotals&, const double*, const double*, int32_t, int32_t);
+template void addRowsFindingStretches<true>(RunTotals&, const double*, const double*, int32_t, int32_t);
 
 bool addRowsOfOneValue(RunTotals& totals, double value, const double* w, int32_t first, int32_t last, bool knownEqual) {
     return addRowsOfOneValueTo<true>(totals, value, w, first, last, knownEqual);

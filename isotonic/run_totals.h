@@ -14,7 +14,8 @@
 //   addRow                      one (scalar or vector lanes)        the row step every other form repeats
 //   addRowsOneByOne             any                                 one by one
 //   addRowsFindingStretches     any                                 one by one; found stretches of 64+ same-bit
-//                                                                   values and weights in closed form
+//                                                                   values and weights in closed form (the
+//                                                                   weights not compared where known equal)
 //   addRowsOfAnyLength          any                                 addRowsOneByOne below 64 rows, else
 //                                                                   addRowsFindingStretches
 //   addRowsOfOneValue           all of one value (not read from v)  closed form from 16 rows when weights agree
@@ -113,7 +114,12 @@ inline double runMean(const RunTotals& totals) {
 // Adds rows first ... last of v and w to the totals in row order, each
 // product rounded before it is added. A long stretch of rows that all hold
 // the same value and the same weight adds the same product and the same
-// weight on every row, and is added in closed form.
+// weight on every row, and is added in closed form. `weightsEqual` says
+// that every weight has the same bits (ColumnWeights::allEqual), so that a
+// stretch's weights are not compared. (A flag of the instance, not an
+// argument: with one more argument live across the row-by-row loop, GCC at
+// -O2 takes the two totals through shuffles on every row.)
+template <bool weightsEqual>
 void addRowsFindingStretches(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last);
 
 // Adds rows first ... last one by one. The totals are held in locals: through
@@ -129,11 +135,16 @@ inline void addRowsOneByOne(RunTotals& totals, const double* v, const double* w,
 // run too short to hold a stretch of FitPolicy::kFoundStretchLength rows is
 // added one by one in a tight loop here, where passes call it for every run;
 // a longer one goes to addRowsFindingStretches.
-inline void addRowsOfAnyLength(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last) {
-    if (last - first >= FitPolicy::kFoundStretchLength - 1)
-        addRowsFindingStretches(totals, v, w, first, last);
-    else
+inline void addRowsOfAnyLength(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last,
+                               bool weightsEqual) {
+    if (last - first >= FitPolicy::kFoundStretchLength - 1) {
+        if (weightsEqual)
+            addRowsFindingStretches<true>(totals, v, w, first, last);
+        else
+            addRowsFindingStretches<false>(totals, v, w, first, last);
+    } else {
         addRowsOneByOne(totals, v, w, first, last);
+    }
 }
 
 // Adds rows first ... last, which all hold `value`, as addRowsFindingStretches does, without
@@ -150,6 +161,40 @@ bool addProductsOfOneValue(RunTotals& totals, double value, const double* w, int
 
 // Whether weights first ... last all have the same bits.
 bool sameWeights(const double* w, int32_t first, int32_t last);
+
+// Whether every weight of a column w[0 ... m-1] has the same bits (unit
+// weights, say), so that no stretch of it needs its weights compared: one
+// for the column's fit, which each of its passes asks. It is known once a
+// sweep that reads every weight has told it (`found`: the first dense
+// sweep, which compares the weights' bits as it sums them); else the column
+// is swept once the stretches whose weights were compared add up to its
+// length (`compared`): a column of few passes never pays for the sweep,
+// one of many pays for it once. It decides no bit: it only spares
+// comparisons whose answer it knows.
+class ColumnWeights {
+public:
+    ColumnWeights(const double* w, int32_t m) : w_(w), m_(m) {}
+    // Whether the answer is known, and whether it is known that they are equal.
+    bool known() const { return known_; }
+    bool allEqual() const { return allEqual_; }
+    void found(bool allEqual) {
+        known_ = true;
+        allEqual_ = allEqual;
+    }
+    // `rows` more rows of stretches whose weights were compared.
+    void compared(int32_t rows) {
+        if (known_) return;
+        compared_ += rows;
+        if (compared_ >= m_) found(sameWeights(w_, 0, static_cast<int32_t>(m_ - 1)));
+    }
+
+private:
+    const double* w_;
+    int64_t m_;
+    int64_t compared_ = 0;
+    bool known_ = false;
+    bool allEqual_ = false;
+};
 
 // Writes `value` into rows first ... last of v (none when last < first).
 void fillRows(double* v, int32_t first, int32_t last, double value);

@@ -13,7 +13,7 @@ bool noRunOfTwoRows(const double* v, int32_t m) {
     return true;
 }
 
-bool scanWholeColumn(double* v, const double* w, int32_t m, ListedRuns* listed) {
+bool scanWholeColumn(double* v, const double* w, int32_t m, ListedRuns* listed, bool weightsEqual) {
     if (listed) listed->clear();
     bool pooled = false;
     for (int32_t s = 0; s < m - 1;) {
@@ -28,7 +28,7 @@ bool scanWholeColumn(double* v, const double* w, int32_t m, ListedRuns* listed) 
         if (v[s] != v[e]) {
             countSummedRows(e - s + 1);
             RunTotals totals;
-            addRowsOfAnyLength(totals, v, w, s, e);
+            addRowsOfAnyLength(totals, v, w, s, e, weightsEqual);
             totals = withPlainNaN(totals, v, w, s, e);
             const double mean = runMean(totals);
             fillRows(v, s, e, mean);

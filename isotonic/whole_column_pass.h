@@ -16,4 +16,6 @@ bool noRunOfTwoRows(const double* v, int32_t m);
 // runs and replaces every run of two rows or more whose ends differ by its
 // weighted mean, each total summed from +0 in row order. Returns whether it
 // replaced a run. `listed`, if given, receives the runs it replaced.
-bool scanWholeColumn(double* v, const double* w, int32_t m, ListedRuns* listed);
+// `weightsEqual` says that every weight of the column has the same bits
+// (ColumnWeights::allEqual), so that no stretch's weights are compared.
+bool scanWholeColumn(double* v, const double* w, int32_t m, ListedRuns* listed, bool weightsEqual);

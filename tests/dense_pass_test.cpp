@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -60,8 +62,15 @@ TEST(DensePass, DispatchAsksTheProcessorForAvx2) {
     std::printf("The processor %s AVX2.\n", processorReportsAvx2() ? "has" : "lacks");
 }
 
+// Whether every weight has the bits of the first, compared one by one (the
+// bits themselves: NaN payloads count, and +0 and -0 differ).
+bool allHaveTheFirstBits(const std::vector<double>& w) {
+    return std::all_of(w.begin(), w.end(), [&](double x) { return std::memcmp(&x, w.data(), sizeof x) == 0; });
+}
+
 // Fits by dense passes alone, `passes` of them to a sweep, and compares with
-// the straightforward fit.
+// the straightforward fit. The first sweep also says whether the weights
+// all have the first one's bits, which must be so.
 void expectSameAsPlain(const std::vector<double>& y, const std::vector<double>& w, const FitPaths& paths,
                        int32_t rowsPerLane, int passes = 1) {
     FitPolicy policy{paths};
@@ -69,11 +78,15 @@ void expectSameAsPlain(const std::vector<double>& y, const std::vector<double>& 
     const int32_t m = static_cast<int32_t>(y.size());
     std::vector<double> dense = y, plain = y;
     reference::fitColumn(plain.data(), w.data(), m);
+    bool weightsEqual = !allHaveTheFirstBits(w);
     // A column free of NaN takes at most m passes that replace anything;
     // with NaN the plain passes end too (a NaN row is never replaced).
     int64_t made = 0;
-    while (replaceRunsDensely(dense.data(), w.data(), m, policy, passes) > 0 && made <= m + 1) made += passes;
+    while (replaceRunsDensely(dense.data(), w.data(), m, policy, passes, made == 0 ? &weightsEqual : nullptr) > 0 &&
+           made <= m + 1)
+        made += passes;
     ASSERT_LE(made, m + 1) << "the passes did not end";
+    EXPECT_EQ(weightsEqual, allHaveTheFirstBits(w)) << "whether the weights all have the first one's bits";
     for (int32_t i = 0; i < m; ++i)
         ASSERT_EQ(bitsOf(dense[i]), bitsOf(plain[i])) << "row " << i << ": got " << dense[i] << ", plain " << plain[i];
 }
@@ -227,6 +240,78 @@ TEST(DensePass, SignedZerosInfinitiesAndNaNsAtLaneAndBlockEdges) {
                         if (HasFailure()) return;
                     }
                 }
+            }
+        }
+    }
+}
+
+// The first sweep's answer to whether every weight has the bits of w[0],
+// where one weight does not: at every row of short columns in blocks of a
+// row or three a lane (the first and last rows of every lane and block, and
+// the rows left over after the lanes), and at the edges of the lanes and
+// blocks of long ones; against weights of every row alike. The odd weight
+// differs by its bits alone where it is -0 among +0 or a NaN of another
+// payload. The sweep that answers must make the passes that one that does
+// not makes.
+TEST(DensePass, TheFirstSweepFindsWhetherEveryWeightHasTheFirstOnesBits) {
+    const struct {
+        const char* name;
+        double common, odd;
+    } kinds[] = {
+        {"2 among 1", 1.0, 2.0},      {"1 among an ulp above 1", std::nextafter(1.0, 2.0), 1.0},
+        {"-0 among +0", 0.0, -0.0},   {"+0 among -0", -0.0, 0.0},
+        {"a NaN among 1", 1.0, kNaN}, {"a NaN of another payload", std::nan("7"), -std::nan("12")},
+    };
+    Random random(33);
+    for (const PathSet& set : densePathSets()) {
+        if (!forced(set)) continue;
+        auto expectAnswer = [&](const std::vector<double>& w, int32_t rowsPerLane, int passes, bool equal) {
+            FitPolicy policy{set.paths};
+            policy.rowsPerLane = rowsPerLane;
+            const int32_t m = static_cast<int32_t>(w.size());
+            const std::vector<double> y = valueFamily("trend plus noise").make(random, m);
+            std::vector<double> noting = y, plain = y;
+            bool weightsEqual = !equal;
+            const int64_t runs = replaceRunsDensely(noting.data(), w.data(), m, policy, passes, &weightsEqual);
+            EXPECT_EQ(weightsEqual, equal);
+            EXPECT_EQ(runs, replaceRunsDensely(plain.data(), w.data(), m, policy, passes, nullptr));
+            EXPECT_EQ(bitsOf(noting), bitsOf(plain));
+        };
+        for (const auto& kind : kinds) {
+            for (int passes : {1, 2}) {
+                for (int32_t rowsPerLane : {1, 3}) {
+                    for (int32_t m = 0; m <= 4 * 3 * 3 + 3; ++m) {
+                        SCOPED_TRACE(std::string(set.name) + ", " + kind.name + ", " + std::to_string(rowsPerLane) +
+                                     " rows a lane, m = " + std::to_string(m) + ", " + std::to_string(passes) +
+                                     " passes a sweep");
+                        expectAnswer(std::vector<double>(m, kind.common), rowsPerLane, passes, true);
+                        for (int32_t odd = 0; odd < m && m >= 2; ++odd) {
+                            std::vector<double> w(m, kind.common);
+                            w[odd] = kind.odd;
+                            expectAnswer(w, rowsPerLane, passes, false);
+                            if (HasFailure()) return;
+                        }
+                    }
+                }
+            }
+            // Blocks of the usual size: lanes of 256, 512 or 1024 rows, the
+            // second block of 4099 rows full, a third of 3 rows.
+            for (int32_t m : {256, 257, 259, 4099}) {
+                const int32_t edges[] = {0,    1,    255,  256,  257,  258,  511,  512,
+                                         1023, 1024, 1535, 1536, 2047, 2048, 4095, 4096};
+                for (int32_t odd : edges) {
+                    if (odd >= m) continue;
+                    SCOPED_TRACE(std::string(set.name) + ", " + kind.name + ", m = " + std::to_string(m) + ", row " +
+                                 std::to_string(odd));
+                    std::vector<double> w(m, kind.common);
+                    w[odd] = kind.odd;
+                    expectAnswer(w, 0, 1, false);
+                    w[odd] = kind.common;
+                    w[m - 1] = kind.odd;
+                    expectAnswer(w, 0, 1, false);
+                    if (HasFailure()) return;
+                }
+                expectAnswer(std::vector<double>(m, kind.common), 0, 2, true);
             }
         }
     }

@@ -707,6 +707,53 @@ TEST_P(IsotonicColumnsDifferential, DenseColumnWithOnePieceOfThreePasses) {
     expectSameFitOfColumn(column);
 }
 
+// Columns dense enough for dense passes, from the probes' threshold
+// (FitPolicy::kProbedRows) on, whose first sweep finds whether the weights
+// all have one bit pattern, which the whole-column and revisit passes after
+// it take as known: all alike, or alike but for one row at the top or the
+// bottom, at a lane's first or last row, at a block's edge or among the rows
+// left over after the lanes; the odd one of other bits (2 among 1), of the
+// other sign of 0, or a NaN. A falling trend pools in ever longer runs,
+// which its last passes add in closed form, so that a weight taken as equal
+// that is not changes their totals. Below the threshold the weights are
+// compared as the passes meet them.
+TEST_P(IsotonicColumnsDifferential, DenseColumnsWhoseWeightsAreAlikeButForOneRow) {
+    const int lanes = pathSet().paths.denseLanes;
+    const int32_t blockRows = FitPolicy::kDensePassBlockRows;
+    const struct {
+        const char* name;
+        double common, odd;
+    } kinds[] = {{"2 among 1", 1.0, 2.0}, {"-0 among +0", 0.0, -0.0}, {"a NaN among 1", 1.0, kNaN}};
+    Random random(25);
+    for (int32_t m :
+         {FitPolicy::kProbedRows - 1, FitPolicy::kProbedRows, FitPolicy::kProbedRows + 3, 2 * blockRows + 3}) {
+        // The rows where a block, a lane or the rows left over begin and end.
+        std::vector<int32_t> odd = {-1};  // none
+        for (int32_t start = 0; start < m; start += blockRows) {
+            const int32_t rows = std::min(blockRows, m - start), laneLength = rows / lanes;
+            for (int k = 0; k <= lanes; ++k)
+                for (int32_t row : {start + k * laneLength - 1, start + k * laneLength})
+                    if (row >= 0 && row < m) odd.push_back(row);
+            odd.push_back(start + rows - 1);
+        }
+        for (bool falling : {false, true}) {
+            for (const auto& kind : kinds) {
+                for (int32_t row : odd) {
+                    SCOPED_TRACE(std::string(falling ? "a falling trend" : "a random walk") + ", " + kind.name +
+                                 " in row " + std::to_string(row) + ", m = " + std::to_string(m));
+                    const std::vector<double> y =
+                        falling ? generate(m, [&](int32_t i) { return -4.0 * i / m + random.normal(); })
+                                : valueFamily("random walk").make(random, m);
+                    std::vector<double> w(m, kind.common);
+                    if (row >= 0) w[row] = kind.odd;
+                    expectSameColumnFit(y, w);
+                    if (HasFailure()) return;
+                }
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(PathSets, IsotonicColumnsDifferential, testing::ValuesIn(pathSetsToTest()),
                          [](const testing::TestParamInfo<PathSet>& instance) {
                              return std::string(instance.param.name);

@@ -27,8 +27,9 @@ TEST(RunTotals, AddRowsMatchesTheRowByRowSums) {
                                             : m - 1 - static_cast<int32_t>(random.next() % 100);
         const RunTotals start{static_cast<double>(trial), 0.1 * trial};
         RunTotals totals = start, either = start;
-        addRowsFindingStretches(totals, v.data(), w.data(), first, last);
-        addRowsOfAnyLength(either, v.data(), w.data(), first, last);
+        addRowsFindingStretches<false>(totals, v.data(), w.data(), first, last);
+        // Unit weights also as known equal, so that no stretch compares them.
+        addRowsOfAnyLength(either, v.data(), w.data(), first, last, trial % 4 == 0);
         expectSameTotals(totals, addInTurn(start, v, w, first, last));
         expectSameTotals(either, totals);
     }
