@@ -145,7 +145,13 @@ void sumByStretches(RunToSum& run, const double* v, const double* w, const Liste
     bool equalWeights = true;
     const int32_t s = run.first;
     int32_t row = s;  // the first row not yet added
+    // In a column whose weights are all alike, no stretch reads them: at
+    // 10^7 rows a stretch's first weight is a read from memory.
     auto addStretch = [&](int32_t first, int32_t last, bool knownEqual) {
+        if (allEqual) {
+            addRowsOfOneValueAndWeight(totals, v[first], weights.weight(), last - first + 1, true);
+            return;
+        }
         if (!knownEqual && last - first + 1 >= FitPolicy::kKnownStretchLength) weights.compared(last - first + 1);
         const bool equal = addRowsOfOneValue(totals, v[first], w, first, last, knownEqual);
         equalWeights = equalWeights && equal && sameBits(w[first], w[s]);
@@ -155,7 +161,10 @@ void sumByStretches(RunToSum& run, const double* v, const double* w, const Liste
         const ListedRun held = listed.take(at);
         if (k == 0 && held.first == s) {
             totals.weight = held.weight;
-            equalWeights = addProductsOfOneValue(totals, v[s], w, s, held.last, held.equalWeights || allEqual);
+            if (allEqual)
+                addRowsOfOneValueAndWeight(totals, v[s], weights.weight(), held.last - s + 1, false);
+            else
+                equalWeights = addProductsOfOneValue(totals, v[s], w, s, held.last, held.equalWeights);
         } else {
             if (row < held.first) addStretch(row, held.first - 1, allEqual);
             addStretch(held.first, held.last, held.equalWeights || allEqual);

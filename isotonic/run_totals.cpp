@@ -11,14 +11,13 @@
 
 namespace {
 
-// Adds rows first ... last, which all hold `value` and whose weights all
-// have the bits of w[first], in closed form; to the weight total too when
-// `withWeight`.
+// Adds `count` rows that all hold `value` and `weight`, in closed form; to
+// the weight total too when `withWeight`.
 template <bool withWeight>
-void addRowsOfOneValueAndWeight(RunTotals& totals, double value, const double* w, int32_t first, int32_t last) {
-    const double product = w[first] * value;
-    if (withWeight) totals.weight = addRepeatedly(totals.weight, w[first], last - first + 1);
-    totals.weighted = addRepeatedly(totals.weighted, product, last - first + 1);
+void addRowsOfOneValueAndWeight(RunTotals& totals, double value, double weight, int32_t count) {
+    const double product = weight * value;
+    if (withWeight) totals.weight = addRepeatedly(totals.weight, weight, count);
+    totals.weighted = addRepeatedly(totals.weighted, product, count);
 }
 
 // Adds rows first ... last, which all hold `value`, one by one (to the
@@ -52,7 +51,7 @@ bool addRowsOfOneValueTo(RunTotals& totals, double value, const double* w, int32
         addRowsOfOneValueOneByOne<withWeight>(totals, value, w, first, last);
         return false;
     }
-    addRowsOfOneValueAndWeight<withWeight>(totals, value, w, first, last);
+    addRowsOfOneValueAndWeight<withWeight>(totals, value, w[first], last - first + 1);
     return true;
 }
 
@@ -75,7 +74,7 @@ void addRowsFindingStretches(RunTotals& totals, const double* v, const double* w
         int32_t end = i + 1;
         while (end <= last && sameBits(v[end], v[i])) ++end;
         if (end - i >= FitPolicy::kFoundStretchLength && (weightsEqual || sameWeights(w, i, end - 1))) {
-            addRowsOfOneValueAndWeight<true>(totals, v[i], w, i, end - 1);
+            addRowsOfOneValueAndWeight<true>(totals, v[i], w[i], end - i);
         } else {
             addRowsOneByOne(totals, v, w, i, end - 1);
         }
@@ -93,6 +92,24 @@ bool addRowsOfOneValue(RunTotals& totals, double value, const double* w, int32_t
 bool addProductsOfOneValue(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
                            bool knownEqual) {
     return addRowsOfOneValueTo<false>(totals, value, w, first, last, knownEqual);
+}
+
+void addRowsOfOneValueAndWeight(RunTotals& totals, double value, double weight, int32_t count, bool withWeight) {
+    if (count < FitPolicy::kKnownStretchLength) {
+        double weightTotal = totals.weight, weighted = totals.weighted;
+        for (int32_t i = 0; i < count; ++i) {
+            if (withWeight)
+                addRow(weightTotal, weighted, weight, value);
+            else
+                addProduct(weighted, weight, value);
+        }
+        totals.weight = weightTotal;
+        totals.weighted = weighted;
+    } else if (withWeight) {
+        addRowsOfOneValueAndWeight<true>(totals, value, weight, count);
+    } else {
+        addRowsOfOneValueAndWeight<false>(totals, value, weight, count);
+    }
 }
 
 // Whether weights first ... last all have the same bits: one sweep without

@@ -21,6 +21,8 @@
 //   addRowsOfOneValue           all of one value (not read from v)  closed form from 16 rows when weights agree
 //   addProductsOfOneValue       as addRowsOfOneValue, weight total  the weighted total alone
 //                               known
+//   addRowsOfOneValueAndWeight  all of one value and one weight     one by one below 16 rows, else closed
+//                               (neither read)                      form
 //   addRowsInBinades            any, totals numbers (binade_sums.h) blocks of 64 in whole ulps
 //   addRowsOfOneValueInBinades  all of one value, totals numbers    likewise; blocks of 512 where no weight is
 //                                                                   below 0 and the totals have room
@@ -159,6 +161,11 @@ bool addRowsOfOneValue(RunTotals& totals, double value, const double* w, int32_t
 bool addProductsOfOneValue(RunTotals& totals, double value, const double* w, int32_t first, int32_t last,
                            bool knownEqual);
 
+// Adds `count` rows that all hold `value` and whose weights all have the
+// bits of `weight`, as addRowsOfOneValue adds them, without reading the
+// weights; to the weighted total alone unless `withWeight`.
+void addRowsOfOneValueAndWeight(RunTotals& totals, double value, double weight, int32_t count, bool withWeight);
+
 // Whether weights first ... last all have the same bits.
 bool sameWeights(const double* w, int32_t first, int32_t last);
 
@@ -177,6 +184,8 @@ public:
     // Whether the answer is known, and whether it is known that they are equal.
     bool known() const { return known_; }
     bool allEqual() const { return allEqual_; }
+    // The weight every row has when allEqual().
+    double weight() const { return w_[0]; }
     void found(bool allEqual) {
         known_ = true;
         allEqual_ = allEqual;

@@ -52,6 +52,13 @@ TEST(RunTotals, AddEqualRowsMatchesTheRowByRowSumsAndTellsWhetherTheWeightsAreEq
                 RunTotals known = start;
                 EXPECT_TRUE(addRowsOfOneValue(known, value, w.data(), 0, length - 1, true));
                 expectSameTotals(known, totals);
+                // With the one weight given, no weight read: both totals, and
+                // the weighted total alone beside a weight total known.
+                RunTotals given = start, givenProducts{totals.weight, start.weighted};
+                addRowsOfOneValueAndWeight(given, value, w[0], length, true);
+                addRowsOfOneValueAndWeight(givenProducts, value, w[0], length, false);
+                expectSameTotals(given, totals);
+                expectSameTotals(givenProducts, totals);
             }
             // The weighted total alone, beside a weight total already known.
             for (bool knownEqual : {false, equal}) {
