@@ -166,12 +166,12 @@ void sumByStretches(RunToSum& run, const double* v, const double* w, const Liste
             else
                 equalWeights = addProductsOfOneValue(totals, v[s], w, s, held.last, held.equalWeights);
         } else {
-            if (row < held.first) addStretch(row, held.first - 1, allEqual);
-            addStretch(held.first, held.last, held.equalWeights || allEqual);
+            if (row < held.first) addStretch(row, held.first - 1, false);
+            addStretch(held.first, held.last, held.equalWeights);
         }
         row = held.last + 1;
     }
-    if (row <= run.last) addStretch(row, run.last, allEqual);
+    if (row <= run.last) addStretch(row, run.last, false);
     run.weight = totals.weight;
     run.weighted = totals.weighted;
     run.equalWeights = equalWeights;

@@ -14,7 +14,7 @@ namespace {
 // Adds `count` rows that all hold `value` and `weight`, in closed form; to
 // the weight total too when `withWeight`.
 template <bool withWeight>
-void addRowsOfOneValueAndWeight(RunTotals& totals, double value, double weight, int32_t count) {
+void addInClosedForm(RunTotals& totals, double value, double weight, int32_t count) {
     const double product = weight * value;
     if (withWeight) totals.weight = addRepeatedly(totals.weight, weight, count);
     totals.weighted = addRepeatedly(totals.weighted, product, count);
@@ -51,7 +51,7 @@ bool addRowsOfOneValueTo(RunTotals& totals, double value, const double* w, int32
         addRowsOfOneValueOneByOne<withWeight>(totals, value, w, first, last);
         return false;
     }
-    addRowsOfOneValueAndWeight<withWeight>(totals, value, w[first], last - first + 1);
+    addInClosedForm<withWeight>(totals, value, w[first], last - first + 1);
     return true;
 }
 
@@ -74,7 +74,7 @@ void addRowsFindingStretches(RunTotals& totals, const double* v, const double* w
         int32_t end = i + 1;
         while (end <= last && sameBits(v[end], v[i])) ++end;
         if (end - i >= FitPolicy::kFoundStretchLength && (weightsEqual || sameWeights(w, i, end - 1))) {
-            addRowsOfOneValueAndWeight<true>(totals, v[i], w[i], end - i);
+            addInClosedForm<true>(totals, v[i], w[i], end - i);
         } else {
             addRowsOneByOne(totals, v, w, i, end - 1);
         }
@@ -106,9 +106,9 @@ void addRowsOfOneValueAndWeight(RunTotals& totals, double value, double weight, 
         totals.weight = weightTotal;
         totals.weighted = weighted;
     } else if (withWeight) {
-        addRowsOfOneValueAndWeight<true>(totals, value, weight, count);
+        addInClosedForm<true>(totals, value, weight, count);
     } else {
-        addRowsOfOneValueAndWeight<false>(totals, value, weight, count);
+        addInClosedForm<false>(totals, value, weight, count);
     }
 }
 
