@@ -168,13 +168,23 @@ void registerChoices() {
     ChoiceSide byRows = fit;
     byRows.label = "fit: revisits summed by rows";
     const ChoiceSide forcedRows =
-        wholeFit("by-rows", "by rows", with([](FitPolicy& p) { p.revisitSums = RevisitSums::byRows; }));
+        wholeFit("by-rows", "by rows", with([](FitPolicy& p) { p.revisitSums = RunSums::byRows; }));
     const ChoiceSide forcedStretches =
-        wholeFit("by-stretches", "by stretches", with([](FitPolicy& p) { p.revisitSums = RevisitSums::byStretches; }));
+        wholeFit("by-stretches", "by stretches", with([](FitPolicy& p) { p.revisitSums = RunSums::byStretches; }));
     registerChoice("walk", 100000, stretches, forcedRows);
     registerChoice("calibration", 1000000, stretches, forcedRows);
     registerChoice("walk-rand", 100000, byRows, forcedStretches);
     registerChoice("calibration-rand", 1000000, byRows, forcedStretches);
+    // A whole-column pass sums its runs row by row, several at once: against
+    // each run summed at once (stretches in closed form wherever found), and
+    // on labels of unit weights, whose runs hold long stretches of zeros and
+    // ones, too.
+    ChoiceSide together = fit;
+    together.label = "fit: whole-column runs summed together";
+    const ChoiceSide eachAtOnce = wholeFit("whole-column-by-stretches", "each at once",
+                                           with([](FitPolicy& p) { p.wholeColumnSums = RunSums::byStretches; }));
+    for (const char* input : {"trend", "calibration-rand", "calibration"})
+        for (int32_t rows : {10000, 1000000}) registerChoice(input, rows, together, eachAtOnce);
     // Passes revisit once they list one run for rowsPerListedRun rows or
     // more, against half and twice as many. Timed on columns short enough
     // that every side's threshold is reached before the list's capacity,

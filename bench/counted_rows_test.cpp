@@ -23,7 +23,7 @@ std::vector<FitPolicy> policies() {
     std::vector<FitPolicy> made;
     for (const PathSet& set : kPathSets) {
         if (!runsHere(set.paths)) continue;
-        for (RevisitSums sums : {RevisitSums::chosen, RevisitSums::byStretches, RevisitSums::byRows}) {
+        for (RunSums sums : {RunSums::chosen, RunSums::byStretches, RunSums::byRows}) {
             for (int32_t rowsWorthBinades : {FitPolicy{}.rowsWorthBinades, 0}) {
                 FitPolicy policy{set.paths};
                 policy.revisitSums = sums;

@@ -42,7 +42,8 @@ MatrixView<double> viewOver(std::vector<double>& buffer, const int32_t (&dims)[4
 // The policy that `input`'s next two bytes pick: the path set among those
 // this processor runs, the fastest first; then the fit's own thresholds, or
 // in turn blocks of a few rows a lane in the dense passes, every run left
-// alone summed in binades, and revisited runs summed one way only.
+// alone summed in binades, revisited runs summed one way only, and the
+// runs of whole-column passes summed one way only.
 FitPolicy pickedPolicy(FuzzInput& input) {
     static const std::vector<FitPaths> sets = [] {
         std::vector<FitPaths> running;
@@ -54,7 +55,8 @@ FitPolicy pickedPolicy(FuzzInput& input) {
     const uint8_t tuning = input.byte();
     if (tuning & 1) policy.rowsPerLane = 1 + (tuning >> 4);
     if (tuning & 2) policy.rowsWorthBinades = 0;
-    if (tuning & 4) policy.revisitSums = tuning & 8 ? RevisitSums::byRows : RevisitSums::byStretches;
+    if (tuning & 4) policy.revisitSums = tuning & 8 ? RunSums::byRows : RunSums::byStretches;
+    if (tuning & 16) policy.wholeColumnSums = tuning & 32 ? RunSums::byRows : RunSums::byStretches;
     return policy;
 }
 

@@ -35,14 +35,14 @@ NOT_INLINED void passesAfterDensePasses(double* v, const double* w, int32_t m, C
     const int64_t rowsPerListedRun = policy.rowsPerListedRun;
     if (m < rowsPerListedRun) {
         // No pass of a column this short ever revisits: nothing is listed.
-        while (scanWholeColumn(v, w, m, nullptr, weights.allEqual())) {
+        while (scanWholeColumn(v, w, m, nullptr, weights.allEqual(), policy)) {
         }
         return;
     }
     ListedRuns listed(v, policy.listedRunsCapacity);
     auto fewListed = [&] { return !listed.overflowed() && listed.count() * rowsPerListedRun <= m; };
     do {
-        scanWholeColumn(v, w, m, &listed, weights.allEqual());
+        scanWholeColumn(v, w, m, &listed, weights.allEqual(), policy);
     } while (!listed.empty() && !fewListed());
     if (!listed.empty()) revisitListedRuns(v, w, m, listed, weights, policy);
 }

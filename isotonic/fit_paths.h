@@ -113,12 +113,14 @@ inline bool runsHere(const FitPaths& paths) { return runsOn(paths, thisProcessor
 FitPaths fastestPathsOn(const Processor& processor);
 inline FitPaths detectedPaths() { return fastestPathsOn(thisProcessor()); }
 
-// How a revisit pass sums a run: as the fit chooses (stretch by stretch
-// where every listed run it holds is known to have equal weights, or the
-// column's weights all have one bit pattern; else row by row with other
-// runs of the pass), or always one way (the bench times each side of the
-// choice, the tests force each).
-enum class RevisitSums : uint8_t { chosen, byStretches, byRows };
+// How a pass sums the runs it replaces: as the fit chooses, or always one
+// way (the bench times each side of the choice, the tests force each). By
+// stretches, each run at once, its long stretches of one value in closed
+// form; by rows, row by row with other runs of the pass, several chains at
+// a time (interleaved_sums.h). A revisit pass chooses stretches where every
+// listed run a run holds is known to have equal weights, or the column's
+// weights all have one bit pattern; a whole-column pass, always row by row.
+enum class RunSums : uint8_t { chosen, byStretches, byRows };
 
 // The fit's policy: its path set and every threshold by which it chooses
 // its passes and how it sums, each with the measurement it rests on. The
@@ -193,7 +195,21 @@ struct FitPolicy {
     int64_t rowsPerListedRun = 64;
     static constexpr int32_t kListedRunsCapacity = 4096;
     int32_t listedRunsCapacity = kListedRunsCapacity;
-    RevisitSums revisitSums = RevisitSums::chosen;
+    RunSums revisitSums = RunSums::chosen;
+    // A whole-column pass sums the runs it replaces row by row, several
+    // chains at a time, a run with long stretches of one value too (by
+    // stretches, each run at once, its stretches in closed form). After the
+    // dense passes its runs are long, 170 rows a run on trend plus noise
+    // and 190 on calibration labels at 10^6 and 10^7 rows, and summed one
+    // after another they kept the processor waiting on every addition; a
+    // stretch's closed form saves little, since its end is found by looking
+    // at every row. Timed in turn inside one process at 10^4 to 10^7 rows,
+    // together over each at once: trend plus noise 0.90 to 0.96, calibration
+    // labels 0.92 to 0.95 with unit weights and 0.93 to 0.99 with uneven
+    // ones, blocks of 200 equal values 0.80 to 0.94, random walks 0.98 to
+    // 1.02, stretches of 5000 equal values 0.50 to 0.87 with unit weights
+    // and 0.32 to 0.68 with uneven ones (AMD EPYC family 26 model 2).
+    RunSums wholeColumnSums = RunSums::chosen;
     // A revisit pass over a column of listedRunsAheadFromRows rows or more,
     // which the cache does not hold, asks for the rows it will read of the
     // listed runs kListedRunsAhead entries ahead of the one it widens, and

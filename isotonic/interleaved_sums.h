@@ -23,6 +23,22 @@ struct RunToSum {
     bool summed;  // in: its totals are summed already (stretch by stretch) and are left as they are
 };
 
+// Makes `run` the run of rows first ... last holding the `held` listed runs
+// from `from` on, its totals +0, not yet summed. It is written field by
+// field where it waits: a run built elsewhere and copied in would be
+// stored in pieces and read back whole, which the processor cannot forward
+// from its stores (a stall a run).
+inline void startRunToSum(RunToSum& run, int32_t first, int32_t last, ListedCursor from, int32_t held) {
+    run.first = first;
+    run.last = last;
+    run.weight = 0.0;
+    run.weighted = 0.0;
+    run.equalWeights = false;
+    run.from = from;
+    run.held = held;
+    run.summed = false;
+}
+
 // Sums those of runs[0 ... count-1] not yet summed over v and w, several
 // runs at a time: one run's two totals are chains of dependent additions,
 // and walking runs one after another leaves the processor waiting on every

@@ -86,19 +86,9 @@ public:
     // A run of rows first ... last holding the `held` listed runs from
     // `from` on, which end before `read`, to be summed row by row unless the
     // caller sums it and marks it `summed`.
-    // It is written field by field where it waits: a run built elsewhere
-    // and copied in would be stored in pieces and read back whole, which
-    // the processor cannot forward from its stores (a stall a run).
     RunToSum& add(int32_t first, int32_t last, ListedCursor from, int32_t held, ListedCursor read) {
         RunToSum& run = runs_[count_++];
-        run.first = first;
-        run.last = last;
-        run.weight = 0.0;
-        run.weighted = 0.0;
-        run.equalWeights = false;
-        run.from = from;
-        run.held = held;
-        run.summed = false;
+        startRunToSum(run, first, last, from, held);
         read_[count_ - 1] = read;
         return run;
     }
@@ -196,7 +186,7 @@ bool listedWeightsEqual(const ListedRuns& listed, ListedCursor from, int32_t cou
 // with equal ends. So a run is widened over listed runs in one step each.
 void revisitOnce(double* v, const double* w, int32_t m, ListedRuns& listed, PendingRuns& pending,
                  ColumnWeights& weights, const FitPolicy& policy) {
-    const RevisitSums sums = policy.revisitSums;
+    const RunSums sums = policy.revisitSums;
     int32_t done = -1;  // the last row of this pass's latest run
     bool replaced = false;
     ListedCursor at = listed.begin();
@@ -237,8 +227,8 @@ void revisitOnce(double* v, const double* w, int32_t m, ListedRuns& listed, Pend
         replaced = true;
         RunToSum& run = pending.add(s, e, from, held, at);
         const bool byStretches =
-            sums == RevisitSums::byStretches ||
-            (sums == RevisitSums::chosen && (weights.allEqual() || listedWeightsEqual(listed, from, held)));
+            sums == RunSums::byStretches ||
+            (sums == RunSums::chosen && (weights.allEqual() || listedWeightsEqual(listed, from, held)));
         if (byStretches) {
             sumByStretches(run, v, w, listed, weights);
             run.summed = true;

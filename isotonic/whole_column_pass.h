@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "fit_paths.h"
 #include "listed_runs.h"
 
 // Whether no row of v[0 ... m-1] continues the run above it, so that every
@@ -18,4 +19,7 @@ bool noRunOfTwoRows(const double* v, int32_t m);
 // replaced a run. `listed`, if given, receives the runs it replaced.
 // `weightsEqual` says that every weight of the column has the same bits
 // (ColumnWeights::allEqual), so that no stretch's weights are compared.
-bool scanWholeColumn(double* v, const double* w, int32_t m, ListedRuns* listed, bool weightsEqual);
+// The runs are summed as `policy.wholeColumnSums` says, on the path set
+// `policy.paths`, which the caller makes sure that the processor runs.
+bool scanWholeColumn(double* v, const double* w, int32_t m, ListedRuns* listed, bool weightsEqual,
+                     const FitPolicy& policy);

@@ -451,21 +451,22 @@ TEST_P(IsotonicColumnsDifferential, NaNPayloadsOfWeightsReachTheMeanAsInThePlain
 }
 
 // Columns whose later passes revisit replaced runs, fitted on the test's
-// path set with each way of summing a revisited run forced, against the
-// straightforward fit.
-void expectSameColumnFit(const std::vector<double>& y, const std::vector<double>& w) {
+// path set with each way of summing a replaced run forced on the
+// whole-column and the revisit passes alike, against the straightforward
+// fit; `base` holds the rest of the policy.
+void expectSameColumnFit(const std::vector<double>& y, const std::vector<double>& w,
+                         FitPolicy base = FitPolicy{pathSet().paths}) {
     const int32_t m = static_cast<int32_t>(y.size());
     std::vector<double> plain = y;
     reference::fitColumn(plain.data(), w.data(), m);
     const struct {
-        RevisitSums sums;
+        RunSums sums;
         const char* name;
-    } ways[] = {{RevisitSums::chosen, "as chosen"},
-                {RevisitSums::byStretches, "by stretches"},
-                {RevisitSums::byRows, "by rows"}};
+    } ways[] = {{RunSums::chosen, "as chosen"}, {RunSums::byStretches, "by stretches"}, {RunSums::byRows, "by rows"}};
     for (const auto& way : ways) {
-        FitPolicy policy{pathSet().paths};
+        FitPolicy policy = base;
         policy.revisitSums = way.sums;
+        policy.wholeColumnSums = way.sums;
         std::vector<double> fast = y;
         fitColumn(fast.data(), w.data(), m, policy);
         for (int32_t i = 0; i < m; ++i) {
@@ -617,10 +618,11 @@ TEST_P(IsotonicColumnsDifferential, RunsListedInTheColumnBeyondTheStack) {
         std::vector<double> plain = y;
         reference::fitColumn(plain.data(), w.data(), m);
         for (const int32_t capacity : capacities) {
-            for (RevisitSums sums : {RevisitSums::chosen, RevisitSums::byStretches, RevisitSums::byRows}) {
+            for (RunSums sums : {RunSums::chosen, RunSums::byStretches, RunSums::byRows}) {
                 FitPolicy policy{pathSet().paths};
                 policy.listedRunsCapacity = capacity;
                 policy.revisitSums = sums;
+                policy.wholeColumnSums = sums;
                 // The walk ahead of the list's, which asks for the rows of
                 // its runs, at every size.
                 policy.listedRunsAheadFromRows = 0;
@@ -695,6 +697,46 @@ TEST_P(IsotonicColumnsDifferential, RevisitedRunsWhoseTotalsPassAPowerOfTwo) {
         column.w[300] = column.w[301] = 256.0;
         expectSameFitOfColumn(column);
         expectSameColumnFit(column.y, column.w);
+    }
+}
+
+// Whole-column passes summing their runs several at a time, or each at
+// once with its long stretches in closed form: runs that hold stretches
+// of one value just shorter and longer than the closed form's least
+// length, and as long as two, beginning at different rows of the run;
+// short falling runs between them; more runs than a batch holds; a NaN row
+// in some. The dense passes are left out, so that the first pass is a
+// whole-column one too, and the runs either listed for revisit passes or
+// never (every pass a whole-column one); with rowsWorthBinades 0, the
+// runs a batch leaves alone are summed in binades.
+TEST_P(IsotonicColumnsDifferential, WholeColumnPassesSumTheirRunsTogetherOrEachAtOnce) {
+    constexpr int32_t kStretch = FitPolicy::kFoundStretchLength;
+    Random random(26);
+    for (const char* weights : {"unit", "equal in stretches", "uniform on [0.1, 2)", "with NaN and infinities"}) {
+        for (const bool listing : {true, false}) {
+            SCOPED_TRACE(std::string(weights) + " weights, " + (listing ? "runs listed" : "nothing listed"));
+            std::vector<double> y;
+            for (int32_t piece = 0; piece < 3 * FitPolicy::kPendingRunsCapacity; ++piece) {
+                const double level = 4.0 * piece + random.unit();
+                const int32_t lengths[] = {
+                    kStretch - 1, kStretch, kStretch + 1, 2 * kStretch - 2, 2 * kStretch, 5, 2, 17};
+                const int32_t length = lengths[piece % 8], offset = piece % 3;
+                for (int32_t i = 0; i < offset; ++i) y.push_back(level + 3.0 - 0.25 * i);
+                for (int32_t i = 0; i < length; ++i) y.push_back(level + 2.0);
+                y.push_back(piece % 29 == 7 ? kNaN : level + 1.0);
+                y.push_back(level + 0.5 * random.unit());
+            }
+            const std::vector<double> w = weightFamily(weights).make(random, static_cast<int32_t>(y.size()));
+            FitPolicy policy{pathSet().paths};
+            policy.rowsPerDenseRunInCache = 0;
+            policy.rowsPerDenseRunFromMemory = 0;
+            if (!listing) policy.rowsPerListedRun = int64_t{1} << 40;
+            for (const int32_t rowsWorthBinades : {policy.rowsWorthBinades, 0}) {
+                policy.rowsWorthBinades = rowsWorthBinades;
+                expectSameColumnFit(y, w, policy);
+                if (HasFailure()) return;
+            }
+        }
     }
 }
 
