@@ -135,7 +135,8 @@ inline void addRowsOneByOne(RunTotals& totals, const double* v, const double* w,
 
 // The rows of a run of any length, as addRowsFindingStretches adds them: a
 // run too short to hold a stretch of FitPolicy::kFoundStretchLength rows is
-// added one by one in a tight loop here, where passes call it for every run;
+// added one by one in a tight loop here, where a whole-column pass made to
+// sum each run at once (FitPolicy::wholeColumnSums) calls it for every run;
 // a longer one goes to addRowsFindingStretches.
 inline void addRowsOfAnyLength(RunTotals& totals, const double* v, const double* w, int32_t first, int32_t last,
                                bool weightsEqual) {
